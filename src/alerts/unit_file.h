@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "alerts/alert_table.h"
+#include "common/failure.h"
+
+namespace speedvane {
+
+// The unit file of a units text: the text followed by ".csv" in the program folder
+// ("mph.csv", "kph.csv"). A units text that is empty, holds a path separator ("/" or "\"),
+// "..", or a NUL names no file in the folder: nothing then, so that a settings file can never
+// make the program read or write outside its folder.
+std::optional<std::filesystem::path> unit_file_path(const std::filesystem::path& program_folder,
+                                                    const std::string& units);
+
+// Replaces the whole table by the unit file of the units: titles for the units, then one data
+// row per four fields (type in proper case). The file is read with the field reader as one
+// flat sequence of fields; line breaks only separate fields.
+//
+// On failure (a units text that names no file, a missing or unreadable file, a file that ends
+// inside a group of four fields) the table keeps its titles and the complete rows read so
+// far, and the failure is returned; its description names the file and the reason.
+std::optional<Failure> load_unit_file(const std::filesystem::path& program_folder,
+                                      const std::string& units, AlertTable& table);
+
+// Writes the data rows, one line each: the four cells in double quotes, separated by commas,
+// ended by CR LF. The file is replaced safely: a failure leaves the previous unit file exactly
+// as it was and is returned with the file and the reason.
+std::optional<Failure> save_unit_file(const std::filesystem::path& program_folder,
+                                      const std::string& units, const AlertTable& table);
+
+}  // namespace speedvane

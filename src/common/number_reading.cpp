@@ -1,0 +1,239 @@
+#include "common/number_reading.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "common/failure.h"
+
+namespace speedvane {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && is_blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && is_blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The power of ten of the first nonzero digit of a from_chars-form text (digits, '.',
+// exponent; no sign), saturated; tells an underflow from an overflow.
+long decimal_magnitude(std::string_view text) {
+    long magnitude = 0;
+    bool nonzero_seen = false;
+    bool after_point = false;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        char c = text[i];
+        if (c == '.') {
+            after_point = true;
+        } else if (!after_point) {
+            if (nonzero_seen) {
+                ++magnitude;
+            } else if (c != '0') {
+                nonzero_seen = true;
+            }
+        } else if (!nonzero_seen) {
+            --magnitude;
+            if (c != '0') {
+                nonzero_seen = true;
+            }
+        }
+    }
+    long exponent = 0;
+    bool exponent_negative = false;
+    if (i < text.size()) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            exponent_negative = text[i++] == '-';
+        }
+        for (; i < text.size(); ++i) {
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1L << 40);
+        }
+    }
+    return magnitude + (exponent_negative ? -exponent : exponent);
+}
+
+// Converts a text already in from_chars form (sign, digits, '.', exponent). Values beyond the
+// range of a double come back as nothing; underflow gives zero of the right sign.
+std::optional<double> convert_checked(std::string_view text) {
+    double value = 0.0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        // from_chars takes no leading '+'; the sign is applied here for both.
+        negative = *first == '-';
+        ++first;
+    }
+    auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (end != last) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        if (decimal_magnitude(std::string_view(first, last - first)) >= 0) {
+            return std::nullopt;
+        }
+        value = 0.0;
+    } else if (error != std::errc{}) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<double> parse_number_strict(std::string_view text, const NumberNotation& notation) {
+    text = trim_blanks(text);
+    std::string normal;
+    normal.reserve(text.size());
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        normal.push_back(text[i++]);
+    }
+    std::size_t digits = 0;
+    while (i < text.size() && is_digit(text[i])) {
+        normal.push_back(text[i++]);
+        ++digits;
+    }
+    if (i < text.size() && text[i] == notation.decimal_separator) {
+        normal.push_back('.');
+        ++i;
+        while (i < text.size() && is_digit(text[i])) {
+            normal.push_back(text[i++]);
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        normal.push_back('e');
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            normal.push_back(text[i++]);
+        }
+        std::size_t exponent_digits = 0;
+        while (i < text.size() && is_digit(text[i])) {
+            normal.push_back(text[i++]);
+            ++exponent_digits;
+        }
+        if (exponent_digits == 0) {
+            return std::nullopt;
+        }
+    }
+    if (i != text.size()) {
+        return std::nullopt;
+    }
+    return convert_checked(normal);
+}
+
+double read_number_strict(std::string_view text, const NumberNotation& notation) {
+    if (auto value = parse_number_strict(text, notation)) {
+        return *value;
+    }
+    throw Failure(FailureKind::TypeMismatch,
+                  std::string("Type mismatch: ") + quoted_for_message(text) + " is not a number");
+}
+
+double read_number_lenient(std::string_view text) {
+    auto skippable = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    std::size_t i = 0;
+    auto skip = [&] {
+        while (i < text.size() && skippable(text[i])) {
+            ++i;
+        }
+    };
+    std::string normal;
+    skip();
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        normal.push_back(text[i++]);
+    }
+    std::size_t digits = 0;
+    bool seen_point = false;
+    for (;;) {
+        skip();
+        if (i >= text.size()) {
+            break;
+        }
+        char c = text[i];
+        if (is_digit(c)) {
+            normal.push_back(c);
+            ++digits;
+            ++i;
+        } else if (c == '.' && !seen_point) {
+            normal.push_back('.');
+            seen_point = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
+        return 0.0;
+    }
+    // An exponent counts only when at least one digit follows it.
+    skip();
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::string exponent = "e";
+        std::size_t j = i + 1;
+        while (j < text.size() && skippable(text[j])) {
+            ++j;
+        }
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            exponent.push_back(text[j++]);
+        }
+        std::size_t exponent_digits = 0;
+        for (;;) {
+            while (j < text.size() && skippable(text[j])) {
+                ++j;
+            }
+            if (j >= text.size() || !is_digit(text[j])) {
+                break;
+            }
+            exponent.push_back(text[j++]);
+            ++exponent_digits;
+        }
+        if (exponent_digits > 0) {
+            normal += exponent;
+        }
+    }
+    if (auto value = convert_checked(normal)) {
+        return *value;
+    }
+    return normal.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+}
+
+std::optional<double> parse_plain_decimal(std::string_view text) {
+    text = trim_blanks(text);
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    std::size_t digits = 0;
+    while (i < text.size() && is_digit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && is_digit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0 || i != text.size()) {
+        return std::nullopt;
+    }
+    return convert_checked(text);
+}
+
+}  // namespace speedvane

@@ -1,0 +1,114 @@
+#include "common/text_line_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "common/failure.h"
+
+namespace speedvane {
+namespace {
+constexpr std::size_t kBlockSize = 1 << 20;
+}
+
+bool TextLineReader::open(const std::filesystem::path& path, int& error_number) {
+    close();
+    errno = 0;
+    m_file = std::fopen(path.c_str(), "rb");
+    if (m_file == nullptr) {
+        error_number = errno;
+        return false;
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        // A folder opens for reading on some systems; it is not a file to read lines from.
+        std::fclose(m_file);
+        m_file = nullptr;
+        error_number = std::filesystem::is_directory(path) ? EISDIR : ec.value();
+        return false;
+    }
+    m_size = size;
+    m_buffer.resize(kBlockSize);
+    m_begin = m_end = 0;
+    m_eof = false;
+    m_consumed = 0;
+    return true;
+}
+
+TextLineReader::~TextLineReader() { close(); }
+
+void TextLineReader::close() {
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+bool TextLineReader::fill() {
+    if (m_eof) {
+        return false;
+    }
+    // Keep the unconsumed tail; grow only when one line fills the whole buffer.
+    if (m_begin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (m_end == m_buffer.size()) {
+        m_buffer.resize(m_buffer.size() * 2);
+    }
+    std::size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+    m_end += got;
+    if (got == 0) {
+        if (std::ferror(m_file)) {
+            throw Failure(FailureKind::ReadError, "Read error: " + system_error_text(errno));
+        }
+        m_eof = true;
+        return false;
+    }
+    return true;
+}
+
+bool TextLineReader::next_line(std::string_view& line) {
+    std::size_t scan = m_begin;
+    for (;;) {
+        const char* data = m_buffer.data();
+        std::size_t i = scan;
+        while (i < m_end && data[i] != '\n' && data[i] != '\r') {
+            ++i;
+        }
+        if (i < m_end) {
+            std::size_t after = i + 1;
+            if (data[i] == '\r') {
+                if (after == m_end && !m_eof) {
+                    // Whether an LF follows is in the next block.
+                    std::size_t offset = i - m_begin;
+                    fill();
+                    scan = m_begin + offset;
+                    continue;
+                }
+                if (after < m_end && data[after] == '\n') {
+                    ++after;
+                }
+            }
+            line = std::string_view(data + m_begin, i - m_begin);
+            m_consumed += after - m_begin;
+            m_begin = after;
+            return true;
+        }
+        std::size_t offset = i - m_begin;
+        if (!fill()) {
+            if (m_begin == m_end) {
+                return false;
+            }
+            line = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
+            m_consumed += m_end - m_begin;
+            m_begin = m_end;
+            return true;
+        }
+        scan = m_begin + offset;
+    }
+}
+
+}  // namespace speedvane

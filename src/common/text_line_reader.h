@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace speedvane {
+
+// Streams an 8-bit text file one line at a time, holding only the current line (and one read
+// block) in memory. A line ends at CR LF, at a lone LF or at a lone CR: lists saved by other
+// systems (LF only, or old CR only) read as the same lines as CR LF lists. The last line may
+// lack its line end; a file ending in a line end has no empty line after it.
+class TextLineReader {
+public:
+    // Opens the file; on failure returns false and sets error_number to the errno value.
+    bool open(const std::filesystem::path& path, int& error_number);
+    ~TextLineReader();
+
+    // The next line without its line end, valid until the next call. False at the end of the
+    // file. Throws a ReadError Failure when the file cannot be read any further.
+    bool next_line(std::string_view& line);
+
+    // Bytes of the file consumed so far, line ends included, and the file's size at opening.
+    std::uint64_t bytes_consumed() const { return m_consumed; }
+    std::uint64_t file_size() const { return m_size; }
+
+    void close();
+
+private:
+    bool fill();  // reads more; false at the end of the file
+
+    std::FILE* m_file = nullptr;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0;  // first unconsumed byte in m_buffer
+    std::size_t m_end = 0;    // one past the last valid byte in m_buffer
+    bool m_eof = false;
+    std::uint64_t m_consumed = 0;
+    std::uint64_t m_size = 0;
+};
+
+}  // namespace speedvane

@@ -1,0 +1,110 @@
+#include "common/xml_text.h"
+
+#include <cstdint>
+
+namespace speedvane {
+
+void append_xml_escaped(std::string& out, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            default: continue;
+        }
+        out.append(text, start, i - start);
+        out.append(entity);
+        start = i + 1;
+    }
+    out.append(text, start, text.size() - start);
+}
+
+LineCheck check_line(std::string_view line) {
+    LineCheck check;
+    std::size_t noncharacter_at = std::string_view::npos;
+    unsigned noncharacter_code = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t size = line.size();
+    std::size_t i = 0;
+    while (i < size) {
+        unsigned char b = bytes[i];
+        if (b < 0x80) {
+            if (b < 0x20 && b != '\t' && check.forbidden_at == std::string_view::npos) {
+                check.forbidden_at = i;
+                check.forbidden_code = b;
+            }
+            ++i;
+            continue;
+        }
+        if (!check.valid_utf8) {
+            ++i;  // only control bytes matter once the line reads as Windows-1252
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        std::uint32_t minimum = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            code = b & 0x1Fu;
+            minimum = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            code = b & 0x0Fu;
+            minimum = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            code = b & 0x07u;
+            minimum = 0x10000;
+        }
+        bool ok = length != 0 && i + length <= size;
+        for (std::size_t k = 1; ok && k < length; ++k) {
+            unsigned char next = bytes[i + k];
+            ok = (next & 0xC0u) == 0x80u;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        ok = ok && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        if (!ok) {
+            check.valid_utf8 = false;
+            ++i;
+            continue;
+        }
+        if ((code == 0xFFFE || code == 0xFFFF) && noncharacter_at == std::string_view::npos) {
+            noncharacter_at = i;
+            noncharacter_code = code;
+        }
+        i += length;
+    }
+    if (check.valid_utf8 && noncharacter_at < check.forbidden_at) {
+        check.forbidden_at = noncharacter_at;
+        check.forbidden_code = noncharacter_code;
+    }
+    return check;
+}
+
+void append_windows1252_as_utf8(std::string& out, std::string_view text) {
+    // Code points of the bytes 0x80 to 0x9F; the rest of the code page equals Latin-1.
+    static constexpr std::uint16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        std::uint32_t code = (b < 0xA0) ? kHigh[b - 0x80] : b;
+        if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+}
+
+}  // namespace speedvane

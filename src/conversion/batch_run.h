@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "conversion/conversion_host.h"
+
+namespace speedvane {
+
+// A point list chosen in the file-open dialog: its full path and its file title (the name
+// without its folder, extension included).
+struct ChosenFile {
+    std::string path;
+    std::string title;
+};
+
+// What the batch run needs from the window beyond a conversion's needs.
+class BatchHost : public ConversionHost {
+public:
+    // Shows the file-open dialog (several "*.csv" files at once, starting in the root folder)
+    // and returns the chosen files in the dialog's order; empty when the user cancelled.
+    virtual std::vector<ChosenFile> choose_point_lists() = 0;
+
+    virtual void set_grid_enabled(bool enabled) = 0;
+
+    // The local date and time as the user's regional settings write them: short date, a
+    // blank, long time.
+    virtual std::string local_date_time_text() = 0;
+};
+
+// "Select and Convert Files": lets the user choose point lists and converts each in turn,
+// framed by a start line and a finish line in the status box (and a count line for several
+// files), with the grid disabled in between. A failing file is reported by its conversion and
+// the run goes on with the next one.
+void start(BatchHost& host);
+
+}  // namespace speedvane

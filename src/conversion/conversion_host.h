@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "alerts/alert_table.h"
+#include "common/number_notation.h"
+#include "common/user_dialogs.h"
+
+namespace speedvane {
+
+// How far the conversion of one point list has got, for a progress display.
+struct ConversionProgress {
+    std::string_view ftitle;
+    std::uint64_t bytes_read = 0;
+    std::uint64_t bytes_total = 0;  // the file's size when it was opened
+};
+
+// What a conversion needs from the window that runs it.
+class ConversionHost {
+public:
+    virtual ~ConversionHost() = default;
+
+    // Check marks of the Units item "MPH" and the Alert Type item "Always Shown"; read once
+    // per point list, before its files are opened.
+    virtual bool miles_per_hour() const = 0;
+    virtual bool always_shown() const = 0;
+
+    // The alert table as it is now, unsaved edits included; read at every lookup.
+    virtual const AlertTable& alert_table() const = 0;
+
+    // The user's number notation, for reading the numbers of the alert table.
+    virtual NumberNotation number_notation() const = 0;
+
+    // Appends txt and a line end to the status box.
+    virtual void status(const std::string& txt) = 0;
+
+    // Called after every line of a point list: lets the window handle its pending events.
+    virtual void process_events(const ConversionProgress& progress) = 0;
+
+    virtual UserDialogs& dialogs() = 0;
+};
+
+}  // namespace speedvane

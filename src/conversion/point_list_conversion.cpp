@@ -1,0 +1,336 @@
+#include "conversion/point_list_conversion.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/failure.h"
+#include "common/number_reading.h"
+#include "common/number_writing.h"
+#include "common/replacement_file.h"
+#include "common/text_line_reader.h"
+#include "common/xml_text.h"
+#include "conversion/distance_lookup.h"
+#include "conversion/gpx_writer.h"
+
+namespace speedvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kNoSpeed = "-1";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string file_name_of(const std::string& path) { return fs::path(path).filename().string(); }
+
+// The fields of one point line that the GPX file uses: the line split at every comma, with
+// no trimming and no quoting; fields after the fourth are not split off.
+struct PointFields {
+    std::array<std::string_view, 4> field;
+    std::size_t count = 0;  // 1 to 4: how many of the first four fields the line has
+};
+
+PointFields split_point_line(std::string_view line) {
+    PointFields fields;
+    std::size_t start = 0;
+    while (fields.count < 3) {
+        std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        fields.field[fields.count++] = line.substr(start, comma - start);
+        start = comma + 1;
+    }
+    std::string_view rest = line.substr(start);
+    if (fields.count == 3) {
+        rest = rest.substr(0, rest.find(','));  // the fifth and later fields are ignored
+    }
+    fields.field[fields.count++] = rest;
+    return fields;
+}
+
+// Feet to metres as the alert table's distances are turned into Proximity values: the text
+// read in the user's notation, divided by 3.28 feet per metre, passed through the general
+// number form and read back (which drops digits beyond the fifteenth), then written with two
+// decimals. The round trip always uses the period, so the result never depends on the
+// notation, and Proximity always has a period as separator.
+class FeetToMetres {
+public:
+    explicit FeetToMetres(NumberNotation notation) : m_notation(notation) {}
+
+    // The metres text, or nothing when the feet text is no number.
+    const std::string* convert(const std::string& feet) {
+        auto found = m_known.find(feet);
+        if (found != m_known.end()) {
+            return found->second ? &*found->second : nullptr;
+        }
+        std::optional<std::string> metres;
+        if (auto value = parse_number_strict(feet, m_notation)) {
+            constexpr NumberNotation kPeriod = NumberNotation::period();
+            double quotient = *value / 3.28;
+            double rounded = read_number_lenient(general_number_form(quotient, kPeriod));
+            metres = write_pattern(rounded, 2, kPeriod);
+        }
+        auto& slot = m_known[feet] = std::move(metres);
+        return slot ? &*slot : nullptr;
+    }
+
+private:
+    NumberNotation m_notation;
+    // Every distinct distance text seen in this conversion; a table has a few dozen.
+    std::unordered_map<std::string, std::optional<std::string>> m_known;
+};
+
+class PointListConverter {
+public:
+    PointListConverter(const std::string& ftitle, ConversionHost& host, bool miles_per_hour,
+                       bool always_shown)
+        : m_ftitle(ftitle),
+          m_miles_per_hour(miles_per_hour),
+          m_always_shown(always_shown),
+          m_lookup(host.alert_table(), ftitle, host.number_notation()),
+          m_feet_to_metres(host.number_notation()) {}
+
+    // Writes the GPX lines of one line of the point list (line_number counts from 1).
+    void handle_line(std::string_view line, std::uint64_t line_number, std::string& out);
+
+private:
+    [[noreturn]] void fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
+                           std::string_view after = {}) const;
+    std::string_view proximity_for(std::string_view speed, std::uint64_t line_number);
+
+    const std::string& m_ftitle;
+    bool m_miles_per_hour;
+    bool m_always_shown;
+    DistanceLookup m_lookup;
+    FeetToMetres m_feet_to_metres;
+    std::string m_decoded;   // the line as UTF-8, when it was not UTF-8 already
+    std::string m_unquoted;  // the line without its double quotes
+};
+
+void PointListConverter::fail(FailureKind kind, std::string_view detail,
+                              std::uint64_t line_number, std::string_view after) const {
+    std::string description = failure_kind_name(kind);
+    if (!detail.empty()) {
+        description += ' ';
+        description += detail;
+    }
+    description += " in line " + std::to_string(line_number) + " of '" + m_ftitle + "'";
+    description += after;
+    throw Failure(kind, std::move(description), static_cast<std::int64_t>(line_number));
+}
+
+std::string_view PointListConverter::proximity_for(std::string_view speed,
+                                                   std::uint64_t line_number) {
+    const std::string* distance = nullptr;
+    try {
+        distance = &m_lookup.find(speed);
+    } catch (const Failure&) {
+        fail(FailureKind::TypeMismatch, {}, line_number,
+             ": the speed " + quoted_for_message(speed) + " is not a number");
+    }
+    if (m_miles_per_hour) {
+        const std::string* metres = m_feet_to_metres.convert(*distance);
+        if (metres == nullptr) {
+            fail(FailureKind::TypeMismatch, {}, line_number,
+                 distance->empty() ? std::string(": no alert distance applies to the speed ") +
+                                         quoted_for_message(speed)
+                                   : ": the alert distance " + quoted_for_message(*distance) +
+                                         " is not a number");
+        }
+        return *metres;
+    }
+    if (!distance->empty() && !parse_plain_decimal(*distance)) {
+        fail(FailureKind::TypeMismatch, {}, line_number,
+             ": the alert distance " + quoted_for_message(*distance) + " is not a number");
+    }
+    return *distance;
+}
+
+void PointListConverter::handle_line(std::string_view line, std::uint64_t line_number,
+                                     std::string& out) {
+    const LineCheck check = check_line(line);
+    if (check.forbidden_at != std::string_view::npos) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", check.forbidden_code);
+        fail(FailureKind::InvalidCharacter, code, line_number);
+    }
+    if (!check.valid_utf8) {
+        // Not UTF-8: a list saved in the Windows Western code page, as spreadsheets do.
+        m_decoded.clear();
+        append_windows1252_as_utf8(m_decoded, line);
+        line = m_decoded;
+    }
+    if (line.find('"') != std::string_view::npos) {
+        m_unquoted.clear();
+        for (char c : line) {
+            if (c != '"') {
+                m_unquoted.push_back(c);
+            }
+        }
+        line = m_unquoted;
+    }
+    if (!line.empty() && line.front() == ';') {
+        return;  // a comment line
+    }
+    const PointFields fields = split_point_line(line);
+    if (fields.count < 2) {
+        fail(FailureKind::SubscriptOutOfRange, {}, line_number);
+    }
+    const std::string_view lon = fields.field[0];
+    const std::string_view lat = fields.field[1];
+    auto latitude = parse_plain_decimal(lat);
+    if (!latitude || *latitude < -90.0 || *latitude > 90.0) {
+        fail(FailureKind::InvalidLatitude, quoted_for_message(lat), line_number);
+    }
+    auto longitude = parse_plain_decimal(lon);
+    if (!longitude || *longitude < -180.0 || *longitude >= 180.0) {
+        fail(FailureKind::InvalidLongitude, quoted_for_message(lon), line_number);
+    }
+
+    gpx::append_waypoint_start(out, lat, lon);
+    if (fields.count < 3) {
+        gpx::append_waypoint_end(out);
+        return;
+    }
+    const std::string_view name_field = fields.field[2];
+    const std::size_t at = name_field.find('@');
+    const std::string_view point_name = name_field.substr(0, at);
+    const std::string_view speed =
+        at == std::string_view::npos ? kNoSpeed : name_field.substr(at + 1);
+
+    gpx::append_name(out, speed == "0" ? point_name : name_field);
+    if (fields.count >= 4) {
+        gpx::append_comment(out, fields.field[3]);
+    }
+    const std::string_view proximity = proximity_for(speed, line_number);
+    gpx::append_extension_block(out, proximity);
+    gpx::append_waypoint_end(out);
+
+    if (m_always_shown && speed != kNoSpeed && speed != "0") {
+        gpx::append_waypoint_start(out, lat, lon);
+        gpx::append_name(out, point_name, '-', speed);
+        gpx::append_extension_block(out, proximity);
+        gpx::append_waypoint_end(out);
+    }
+}
+
+}  // namespace
+
+std::string gpx_path_for(const std::string& fname) {
+    // Walk back four UTF-8 characters: a continuation byte (10xxxxxx) belongs to the one before.
+    std::size_t end = fname.size();
+    for (int characters = 0; characters < 4; ++characters) {
+        if (end == 0) {
+            throw Failure(FailureKind::InvalidArgument,
+                          "Invalid argument: the file name " + quoted_for_message(fname) +
+                              " is too short");
+        }
+        --end;
+        while (end > 0 && (static_cast<unsigned char>(fname[end]) & 0xC0u) == 0x80u) {
+            --end;
+        }
+    }
+    return fname.substr(0, end) + ".gpx";
+}
+
+std::uint64_t convert_point_list(const std::string& fname, const std::string& ftitle,
+                                 ConversionHost& host) {
+    const std::string gpx_path = gpx_path_for(fname);
+    const bool miles_per_hour = host.miles_per_hour();
+    const bool always_shown = host.always_shown();
+    const std::string list_name = file_name_of(fname);
+    const std::string gpx_name = file_name_of(gpx_path);
+    if (fs::path(gpx_path).lexically_normal() == fs::path(fname).lexically_normal()) {
+        // "Fixed.gpx" picked as a point list would be replaced by its own output.
+        throw Failure(FailureKind::InvalidArgument,
+                      "Invalid argument: '" + list_name + "' would be overwritten by its GPX file");
+    }
+
+    TextLineReader reader;
+    int error_number = 0;
+    if (!reader.open(fname, error_number)) {
+        if (error_number == ENOENT) {
+            throw Failure(FailureKind::FileNotFound, "File not found: '" + list_name + "'");
+        }
+        throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + list_name +
+                                                     "': " + system_error_text(error_number));
+    }
+    std::error_code ec;
+    const auto existing = fs::status(gpx_path, ec);
+    if (fs::is_directory(existing)) {
+        throw Failure(FailureKind::AccessDenied,
+                      "Access denied: '" + gpx_name + "' is a folder, not a file");
+    }
+    if (fs::exists(existing) && (existing.permissions() & fs::perms::owner_write) == fs::perms::none) {
+        throw Failure(FailureKind::AccessDenied,
+                      "Access denied: '" + gpx_name + "' is read-only and was not replaced");
+    }
+
+    ReplacementFile gpx_file(gpx_path, gpx_name);
+    std::string& out = gpx_file.buffer();
+    gpx::append_header(out);
+
+    PointListConverter converter(ftitle, host, miles_per_hour, always_shown);
+    std::uint64_t line_count = 0;
+    std::string_view line;
+    ConversionProgress progress{ftitle, 0, reader.file_size()};
+    try {
+        while (reader.next_line(line)) {
+            if (line_count == 0 && line.starts_with(kUtf8ByteOrderMark)) {
+                line.remove_prefix(kUtf8ByteOrderMark.size());
+            }
+            converter.handle_line(line, line_count + 1, out);
+            ++line_count;
+            gpx_file.written();
+            progress.bytes_read = reader.bytes_consumed();
+            host.process_events(progress);
+        }
+    } catch (const Failure& failure) {
+        if (failure.kind() == FailureKind::ReadError) {
+            throw Failure(FailureKind::ReadError,
+                          "Read error in line " + std::to_string(line_count + 1) + " of '" +
+                              ftitle + "'",
+                          static_cast<std::int64_t>(line_count + 1));
+        }
+        throw;
+    }
+    gpx::append_footer(out);
+    gpx_file.commit(/*durable=*/false);
+    reader.close();
+
+    host.status("Converted '" + ftitle + "' - " + std::to_string(line_count) + " Items");
+
+    const std::string old_path = fname + ".old";
+    fs::remove(old_path, ec);  // an earlier renamed list; a failure here is no failure
+    if (fs::exists(fs::symlink_status(old_path, ec))) {
+        throw Failure(FailureKind::FileAlreadyExists,
+                      "File already exists: '" + file_name_of(old_path) + "'");
+    }
+    fs::rename(fname, old_path, ec);
+    if (ec) {
+        throw Failure(FailureKind::AccessDenied, "Access denied: cannot rename '" + list_name +
+                                                     "' to '" + file_name_of(old_path) +
+                                                     "': " + ec.message());
+    }
+    return line_count;
+}
+
+void convert(const std::string& fname, const std::string& ftitle, ConversionHost& host) {
+    try {
+        convert_point_list(fname, ftitle, host);
+    } catch (const Failure& failure) {
+        host.dialogs().show_message("Error : " + failure.description(), kConversionErrorTitle,
+                                    MessageIcon::Critical);
+    } catch (const std::exception& error) {
+        // Anything unforeseen (out of memory, a file system error) is reported the same way.
+        host.dialogs().show_message(std::string("Error : ") + error.what(), kConversionErrorTitle,
+                                    MessageIcon::Critical);
+    }
+}
+
+}  // namespace speedvane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/conversion_host.h"
+
+namespace speedvane {
+
+inline constexpr const char* kConversionErrorTitle = "An error has occured";
+
+// The GPX path of a point list: its path without the last four characters, followed by
+// ".gpx" ("points.text" gives "points..gpx"). Characters, not bytes: a UTF-8 name is never
+// cut inside a character. Throws an InvalidArgument Failure for a path shorter than four.
+std::string gpx_path_for(const std::string& fname);
+
+// Converts the point list fname (file title ftitle) into its GPX file, logs
+// "Converted '<ftitle>' - <lines> Items" and renames the list to fname + ".old". The GPX file
+// is written to a temporary file and moved into place only when complete, so a failure leaves
+// an existing GPX file as it was; the point list is renamed only after its GPX file is in
+// place. Throws a Failure describing what went wrong; returns the number of lines read.
+std::uint64_t convert_point_list(const std::string& fname, const std::string& ftitle,
+                                 ConversionHost& host);
+
+// convert_point_list for the window: a failure is shown in one message box, "Error : " and its
+// description, titled "An error has occured", with the critical icon. Always returns.
+void convert(const std::string& fname, const std::string& ftitle, ConversionHost& host);
+
+}  // namespace speedvane

@@ -1,0 +1,83 @@
+#include "settings/settings_file.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/failure.h"
+#include "common/field_reader.h"
+#include "common/replacement_file.h"
+#include "common/whole_file.h"
+
+namespace speedvane {
+namespace {
+
+bool only_spaces(std::string_view field) {
+    return field.find_first_not_of(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
+void load_settings(const std::filesystem::path& program_folder, WindowSettings& settings) {
+    std::optional<std::string> always;
+    try {
+        const std::string text =
+            read_whole_file(program_folder / kSettingsFileName, kSettingsFileName);
+        FieldReader reader(text);
+        while (!reader.at_end()) {
+            const std::string field = reader.read_field();
+            if (only_spaces(field)) {
+                continue;
+            }
+            // The value is the text between the first and the second "=".
+            const std::size_t first = field.find('=');
+            const std::string_view key = std::string_view(field).substr(0, first);
+            if (key != "units" && key != "always") {
+                continue;
+            }
+            if (first == std::string::npos) {
+                return;  // a known key without "=" ends the reading; the marks stay
+            }
+            const std::size_t second = field.find('=', first + 1);
+            std::string value = field.substr(first + 1, second == std::string::npos
+                                                            ? std::string::npos
+                                                            : second - first - 1);
+            if (key == "units") {
+                settings.units = std::move(value);
+            } else {
+                always = std::move(value);
+            }
+        }
+    } catch (const Failure&) {
+        return;
+    }
+    if (settings.units == "mph") {
+        settings.menu_mph = true;
+        settings.menu_kph = false;
+    } else if (settings.units == "kph") {
+        settings.menu_mph = false;
+        settings.menu_kph = true;
+    }
+    if (always == "True") {
+        settings.menu_alert_always = true;
+        settings.menu_alert_standard = false;
+    } else if (always == "False") {
+        settings.menu_alert_always = false;
+        settings.menu_alert_standard = true;
+    }
+}
+
+bool save_settings(const std::filesystem::path& program_folder, const WindowSettings& settings) {
+    try {
+        ReplacementFile file(program_folder / kSettingsFileName, kSettingsFileName);
+        file.append("units=" + settings.units + "\r\n");
+        file.append(std::string("always=") + (settings.menu_alert_always ? "True" : "False") +
+                    "\r\n");
+        file.commit(/*durable=*/true);
+    } catch (const Failure&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace speedvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+
+#include "settings/window_settings.h"
+
+namespace speedvane {
+
+inline constexpr const char* kSettingsFileName = "settings.ini";
+
+// Reads "settings.ini" from the program folder into the state, silently. Entries are fields
+// of the field reader, "key=value"; "units" sets the units text at once, "always" is applied
+// to the Alert Type marks ("True" / "False") after the whole file was read, and the Units
+// marks follow the units text ("mph" / "kph") at the end. Reading stops silently at the first
+// failure (no file, unreadable, a "units" or "always" entry without "="); what was read
+// before stays, the marks are then left as they were.
+void load_settings(const std::filesystem::path& program_folder, WindowSettings& settings);
+
+// Writes "units=<units>" and "always=True|False", each ended by CR LF, silently. The file is
+// replaced safely: a failed write leaves the previous settings.ini as it was. Returns false
+// on failure, for tests; the program shows nothing.
+bool save_settings(const std::filesystem::path& program_folder, const WindowSettings& settings);
+
+}  // namespace speedvane
