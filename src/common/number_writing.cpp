@@ -58,31 +58,23 @@ std::string write_pattern(double value, int decimals, const NumberNotation& nota
     } else if (decimals > 9) {
         decimals = 9;
     }
-    double rounded = round_scaled(value, kPowers[decimals]);
-    if (!std::isfinite(rounded)) {
-        // Too large to scale: such a value has no fraction to round anyway.
+    if (std::fabs(value) >= 4503599627370496.0) {
+        // From 2^52 on every double is a whole number: nothing to round, only zeros to add.
         char buffer[400];
-        int length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+        int length = std::snprintf(buffer, sizeof buffer, "%.0f", value);
         std::string text(buffer, static_cast<std::size_t>(length));
-        for (char& c : text) {
-            if (c == '.') {
-                c = notation.decimal_separator;
-            }
+        if (decimals > 0) {
+            text.push_back(notation.decimal_separator);
+            text.append(static_cast<std::size_t>(decimals), '0');
         }
         return text;
     }
+    const double rounded = round_scaled(value, kPowers[decimals]);
     bool negative = rounded < 0.0;
     double magnitude = std::fabs(rounded);
 
-    std::string digits;
-    if (magnitude < 9.0e18) {
-        auto whole = static_cast<std::uint64_t>(magnitude);
-        digits = std::to_string(whole);
-    } else {
-        char buffer[400];
-        int length = std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
-        digits.assign(buffer, static_cast<std::size_t>(length));
-    }
+    // Below 2^52 x 10^9, so the scaled value fits a 64-bit whole number.
+    std::string digits = std::to_string(static_cast<std::uint64_t>(magnitude));
     auto needed = static_cast<std::size_t>(decimals) + 1;
     if (digits.size() < needed) {
         digits.insert(0, needed - digits.size(), '0');

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/field_reader.h"
+#include "common/number_reading.h"
+#include "common/number_writing.h"
+#include "common/text_case.h"
+#include "common/text_line_reader.h"
+#include "common/xml_text.h"
+#include "support/temp_folder.h"
+
+namespace speedvane {
+namespace {
+
+const NumberNotation kPeriod = NumberNotation::period();
+const NumberNotation kComma = NumberNotation::comma();
+
+struct StrictCase {
+    const char* name;
+    std::string text;
+    NumberNotation notation;
+    std::optional<double> expected;
+};
+
+TEST(StrictNumberReading, ReadsOnlyWholeNumbersInTheNotation) {
+    const std::vector<StrictCase> cases = {
+        {"integer", "30", kPeriod, 30.0},
+        {"minus one", "-1", kPeriod, -1.0},
+        {"minus one comma", "-1", kComma, -1.0},
+        {"blanks around", "  -1\t", kPeriod, -1.0},
+        {"period fraction", "-1.0", kPeriod, -1.0},
+        {"comma fraction", "12,5", kComma, 12.5},
+        {"period in comma notation", "12.5", kComma, std::nullopt},
+        {"comma in period notation", "12,5", kPeriod, std::nullopt},
+        {"plus sign", "+7", kPeriod, 7.0},
+        {"exponent", "1e3", kPeriod, 1000.0},
+        {"leading fraction", ".5", kPeriod, 0.5},
+        {"empty", "", kPeriod, std::nullopt},
+        {"blanks only", "   ", kPeriod, std::nullopt},
+        {"word", "fast", kPeriod, std::nullopt},
+        {"trailing text", "30km", kPeriod, std::nullopt},
+        {"inner blank", "3 0", kPeriod, std::nullopt},
+        {"sign only", "-", kPeriod, std::nullopt},
+        {"dangling exponent", "1e", kPeriod, std::nullopt},
+        {"infinity word", "inf", kPeriod, std::nullopt},
+        {"overflow", "1e400", kPeriod, std::nullopt},
+        {"underflow is zero", "1e-400", kPeriod, 0.0},
+        {"speed tag with at", "B@30", kPeriod, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse_number_strict(c.text, c.notation), c.expected);
+    }
+}
+
+TEST(StrictNumberReading, ThrowsTypeMismatchForNoNumber) {
+    try {
+        read_number_strict("fast", kPeriod);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::TypeMismatch);
+    }
+}
+
+TEST(LenientNumberReading, ReadsTheNumberAtTheStart) {
+    const std::vector<std::pair<std::string, double>> cases = {
+        {"12abc", 12.0},          {"Unknown", 0.0},     {"", 0.0},
+        {" 1 2 3", 123.0},        {"\t\n-4.5x", -4.5},  {"30.49", 30.49},
+        {"30,49", 30.0},          {"1.5.6", 1.5},       {"2e3", 2000.0},
+        {"2e", 2.0},              {"2e+", 2.0},         {"-", 0.0},
+        {"3.0487804878049E+01", 30.487804878049}, {"1E-05", 1e-05},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_DOUBLE_EQ(read_number_lenient(text), expected);
+    }
+    EXPECT_TRUE(std::isinf(read_number_lenient("1e999")));
+}
+
+TEST(GeneralNumberForm, FifteenSignificantDigitsInTheNotation) {
+    EXPECT_EQ(general_number_form(100 / 3.28, kPeriod), "30.4878048780488");
+    EXPECT_EQ(general_number_form(100 / 3.28, kComma), "30,4878048780488");
+    EXPECT_EQ(general_number_form(0.5, kPeriod), "0.5");
+    EXPECT_EQ(general_number_form(-3.0, kPeriod), "-3");
+    EXPECT_EQ(general_number_form(-0.0, kPeriod), "0");
+    EXPECT_EQ(general_number_form(1e15, kPeriod), "1E+15");
+    EXPECT_EQ(general_number_form(123456789012345.0, kPeriod), "123456789012345");
+    EXPECT_EQ(general_number_form(0.00001, kPeriod), "1E-05");
+}
+
+struct PatternCase {
+    double value;
+    int decimals;
+    const char* period;
+    const char* comma;
+};
+
+TEST(PatternWriting, RoundsExactHalvesAwayFromZero) {
+    const std::vector<PatternCase> cases = {
+        {2.5, 0, "3", "3"},
+        {12.5, 0, "13", "13"},
+        {-2.5, 0, "-3", "-3"},
+        {0.49999999896, 0, "0", "0"},
+        {22.72727268, 0, "23", "23"},
+        {440.0, 0, "440", "440"},
+        {30.4878048780488, 2, "30.49", "30,49"},
+        {100.0, 2, "100.00", "100,00"},
+        {-3.04878048780488, 2, "-3.05", "-3,05"},
+        {0.0, 2, "0.00", "0,00"},
+        {0.125, 2, "0.13", "0,13"},     // an exact half in binary
+        {0.285, 2, "0.28", "0,28"},     // stored as 0.28499999...
+        {1.005, 2, "1.00", "1,00"},     // stored as 1.00499999...
+        {-0.001, 2, "0.00", "0,00"},    // no minus on a zero result
+        {0.5, 2, "0.50", "0,50"},
+        {1234567.0, 0, "1234567", "1234567"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " with " + std::to_string(c.decimals));
+        EXPECT_EQ(write_pattern(c.value, c.decimals, kPeriod), c.period);
+        EXPECT_EQ(write_pattern(c.value, c.decimals, kComma), c.comma);
+    }
+    // Large values are whole numbers: their exact digits, then the decimals as zeros.
+    EXPECT_EQ(write_pattern(1e20, 2, kComma), "100000000000000000000,00");
+    EXPECT_EQ(write_pattern(-9007199254740993.0, 0, kPeriod), "-9007199254740992");
+}
+
+TEST(PlainDecimal, AcceptsWhatGpxTakesAsADecimal) {
+    EXPECT_EQ(parse_plain_decimal(" 51.5678 "), 51.5678);
+    EXPECT_EQ(parse_plain_decimal("-0.1234"), -0.1234);
+    EXPECT_EQ(parse_plain_decimal("5."), 5.0);
+    EXPECT_EQ(parse_plain_decimal(".5"), 0.5);
+    EXPECT_EQ(parse_plain_decimal("+1"), 1.0);
+    for (const char* bad : {"", "lat", "1e5", "1,5", "1.2.3", "-", ".", "0x10", "nan"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parse_plain_decimal(bad));
+    }
+}
+
+TEST(TextCase, ProperCaseStartsEveryWordAfterABlank) {
+    EXPECT_EQ(proper_case("FIXED camera"), "Fixed Camera");
+    EXPECT_EQ(proper_case("speed-CAMERA"), "Speed-camera");
+    EXPECT_EQ(proper_case("2ND"), "2nd");
+    EXPECT_EQ(proper_case("a\tb\nc"), "A\tB\nC");
+    EXPECT_EQ(proper_case("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");  // UTF-8 kept intact
+    EXPECT_EQ(lower_case("Fixed.CSV"), "fixed.csv");
+    EXPECT_EQ(upper_case("kph"), "KPH");
+}
+
+std::vector<std::string> all_fields(const std::string& text) {
+    FieldReader reader(text);
+    std::vector<std::string> fields;
+    while (!reader.at_end()) {
+        fields.push_back(reader.read_field());
+    }
+    return fields;
+}
+
+TEST(FieldReader, SplitsAtCommasAndLineEnds) {
+    using Fields = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Fields>> cases = {
+        {"", {}},
+        {"a,b\r\n", {"a", "b"}},
+        {"a,b", {"a", "b"}},
+        {"\"a,b\",c\r\n", {"a,b", "c"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"a,\r\nb", {"a", "", "b"}},
+        {"  a  ,b\t\r\n", {"a", "b"}},
+        {"\" a \"\r\n", {" a "}},
+        {"a\nb\rc\r\n", {"a", "b", "c"}},
+        {"\"x\r\ny\",z", {"x\r\ny", "z"}},
+        {"\"open", {"open"}},
+        {"\"ab\"cd,e", {"abcd", "e"}},
+        {"a\"b,c", {"a\"b", "c"}},
+        {"units=kph,always=True\r\n", {"units=kph", "always=True"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(all_fields(text), expected);
+    }
+}
+
+TEST(FieldReader, ReadingPastTheEndFails) {
+    FieldReader reader("a\r\n");
+    EXPECT_EQ(reader.read_field(), "a");
+    ASSERT_TRUE(reader.at_end());
+    try {
+        reader.read_field();
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::ReadPastEnd);
+    }
+}
+
+std::vector<std::string> all_lines(const std::string& bytes) {
+    testing::TempFolder folder;
+    folder.write("list.csv", bytes);
+    TextLineReader reader;
+    int error = 0;
+    EXPECT_TRUE(reader.open(folder / "list.csv", error));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.next_line(line)) {
+        lines.emplace_back(line);
+    }
+    EXPECT_EQ(reader.bytes_consumed(), bytes.size());
+    return lines;
+}
+
+TEST(TextLineReader, EndsLinesAtCrLfLfAndCr) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(all_lines(""), Lines{});
+    EXPECT_EQ(all_lines("a\r\nb\r\n"), (Lines{"a", "b"}));
+    EXPECT_EQ(all_lines("a\r\nb"), (Lines{"a", "b"}));
+    EXPECT_EQ(all_lines("a\nb\rc"), (Lines{"a", "b", "c"}));
+    EXPECT_EQ(all_lines("a\r\n\r\n"), (Lines{"a", ""}));
+    EXPECT_EQ(all_lines("\r\r\n"), (Lines{"", ""}));
+}
+
+TEST(TextLineReader, LinesLongerThanOneReadBlockAndCrLfAcrossBlocks) {
+    const std::string long_line(3 * (1 << 20) + 7, 'x');
+    const std::string block_edge = std::string((1 << 20) - 1, 'y') + "\r\nz";
+    EXPECT_EQ(all_lines(long_line + "\r\nend"), (std::vector<std::string>{long_line, "end"}));
+    EXPECT_EQ(all_lines(block_edge),
+              (std::vector<std::string>{std::string((1 << 20) - 1, 'y'), "z"}));
+}
+
+TEST(XmlText, EscapesTheThreeReservedCharacters) {
+    std::string out;
+    append_xml_escaped(out, "A&B <C> \xC3\xA9");
+    EXPECT_EQ(out, "A&amp;B &lt;C&gt; \xC3\xA9");
+}
+
+TEST(XmlText, ChecksUtf8AndForbiddenCharacters) {
+    EXPECT_TRUE(check_line("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x97").valid_utf8);
+    EXPECT_FALSE(check_line("Caf\xE9").valid_utf8);          // Windows-1252
+    EXPECT_FALSE(check_line("\xC0\xAF").valid_utf8);         // overlong
+    EXPECT_FALSE(check_line("\xED\xA0\x80").valid_utf8);     // surrogate
+    EXPECT_FALSE(check_line("\xE2\x82").valid_utf8);         // cut short
+    EXPECT_EQ(check_line("tab\tok").forbidden_at, std::string_view::npos);
+    const LineCheck nul = check_line(std::string("a\0b", 3));
+    EXPECT_EQ(nul.forbidden_at, 1u);
+    EXPECT_EQ(nul.forbidden_code, 0u);
+    EXPECT_EQ(check_line("x\xEF\xBF\xBE").forbidden_code, 0xFFFEu);
+    EXPECT_EQ(check_line("\xE9\x1F").forbidden_at, 1u);  // controls count in 1252 text too
+}
+
+TEST(XmlText, DecodesWindows1252) {
+    std::string out;
+    append_windows1252_as_utf8(out, "Caf\xE9 \x80 \x9C \x81");
+    EXPECT_EQ(out, "Caf\xC3\xA9 \xE2\x82\xAC \xC5\x93 \xC2\x81");
+}
+
+}  // namespace
+}  // namespace speedvane

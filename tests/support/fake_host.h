@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "alerts/alert_table.h"
+#include "common/user_dialogs.h"
+#include "conversion/batch_run.h"
+
+namespace speedvane::testing {
+
+// Answers questions from a script and records every box shown.
+class FakeDialogs : public UserDialogs {
+public:
+    struct Shown {
+        std::string text;
+        std::string title;
+        MessageIcon icon;
+    };
+
+    bool ask_yes_no(const std::string& question) override {
+        questions.push_back(question);
+        return answer_yes;
+    }
+    void show_message(const std::string& text, const std::string& title,
+                      MessageIcon icon) override {
+        messages.push_back({text, title, icon});
+    }
+
+    bool answer_yes = true;
+    std::vector<std::string> questions;
+    std::vector<Shown> messages;
+};
+
+// A window stand-in for the conversion and the batch run: flags, table and notation as set,
+// the status box as a text, and a record of everything the run asked for.
+class FakeHost : public BatchHost {
+public:
+    bool miles_per_hour() const override { return mph; }
+    bool always_shown() const override { return always; }
+    const AlertTable& alert_table() const override { return table; }
+    NumberNotation number_notation() const override { return notation; }
+    void status(const std::string& txt) override { status_box += txt + "\r\n"; }
+    void process_events(const ConversionProgress& progress) override {
+        ++events_processed;
+        last_progress_bytes = progress.bytes_read;
+        if (on_events) {
+            on_events(*this);
+        }
+    }
+    UserDialogs& dialogs() override { return fake_dialogs; }
+
+    std::vector<ChosenFile> choose_point_lists() override {
+        ++dialogs_shown;
+        return chosen;
+    }
+    void set_grid_enabled(bool enabled) override {
+        grid_enabled = enabled;
+        status_box += enabled ? "[grid on]" : "[grid off]";
+    }
+    std::string local_date_time_text() override {
+        return "21/12/2026 08:00:0" + std::to_string(clock_reads++);
+    }
+
+    bool mph = true;
+    bool always = false;
+    AlertTable table;
+    NumberNotation notation = NumberNotation::period();
+    std::string status_box;
+    FakeDialogs fake_dialogs;
+    std::vector<ChosenFile> chosen;
+    bool grid_enabled = true;
+    int dialogs_shown = 0;
+    int clock_reads = 0;
+    std::uint64_t events_processed = 0;
+    std::uint64_t last_progress_bytes = 0;
+    std::function<void(FakeHost&)> on_events;
+};
+
+}  // namespace speedvane::testing

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace speedvane::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device device;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("speedvane-test-" + std::to_string(device()) + std::to_string(device()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(m_path / name, std::ios::binary);
+        out << bytes;
+    }
+
+    // The names of the files in the folder, sorted, for "nothing else was left behind".
+    std::string listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (const auto& name : names) {
+            text += name + "\n";
+        }
+        return text;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Permission bits do not stop root, so tests of a refused write skip themselves as root.
+inline bool running_as_root() { return ::geteuid() == 0; }
+
+}  // namespace speedvane::testing
