@@ -15,7 +15,7 @@ inline constexpr std::size_t kAlertColumnCount = 4;
 // Every cell is text; users of the table read numbers out of the cells when they need them.
 // Speeds are in mph or km/h, distances in feet (mph) or metres (kph), times in seconds.
 class AlertTable {
-public:
+  public:
     using Row = std::array<std::string, kAlertColumnCount>;
 
     AlertTable() : m_rows(1) {}
@@ -38,7 +38,7 @@ public:
 
     bool operator==(const AlertTable& other) const { return m_rows == other.m_rows; }
 
-private:
+  private:
     std::vector<Row> m_rows;
     std::uint64_t m_revision = 0;
 };

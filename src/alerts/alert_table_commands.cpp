@@ -17,9 +17,8 @@ std::optional<Failure> populate_table(const std::filesystem::path& program_folde
     return failure;
 }
 
-SaveValuesOutcome save_values(const std::filesystem::path& program_folder,
-                              const std::string& units, const AlertTable& table,
-                              bool& unsaved_edits, UserDialogs& dialogs) {
+SaveValuesOutcome save_values(const std::filesystem::path& program_folder, const std::string& units,
+                              const AlertTable& table, bool& unsaved_edits, UserDialogs& dialogs) {
     if (!dialogs.ask_yes_no("Are you sure you want to save the current " + units +
                             " values as default?")) {
         return SaveValuesOutcome::Declined;

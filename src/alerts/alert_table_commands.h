@@ -23,8 +23,7 @@ enum class SaveValuesOutcome { Declined, Saved, Failed };
 // as default?", and on Yes writes the table to the unit file of the units and clears
 // unsaved_edits. A failed save is shown in a critical message box naming the file and the
 // reason; unsaved_edits then stays as it was and the previous unit file is left untouched.
-SaveValuesOutcome save_values(const std::filesystem::path& program_folder,
-                              const std::string& units, const AlertTable& table,
-                              bool& unsaved_edits, UserDialogs& dialogs);
+SaveValuesOutcome save_values(const std::filesystem::path& program_folder, const std::string& units,
+                              const AlertTable& table, bool& unsaved_edits, UserDialogs& dialogs);
 
 }  // namespace speedvane

@@ -6,20 +6,34 @@ namespace speedvane {
 
 const char* failure_kind_name(FailureKind kind) {
     switch (kind) {
-        case FailureKind::InvalidArgument: return "Invalid argument";
-        case FailureKind::FileNotFound: return "File not found";
-        case FailureKind::AccessDenied: return "Access denied";
-        case FailureKind::SubscriptOutOfRange: return "Subscript out of range";
-        case FailureKind::TypeMismatch: return "Type mismatch";
-        case FailureKind::FileAlreadyExists: return "File already exists";
-        case FailureKind::InvalidLatitude: return "Invalid latitude";
-        case FailureKind::InvalidLongitude: return "Invalid longitude";
-        case FailureKind::InvalidCharacter: return "Invalid character";
-        case FailureKind::ReadError: return "Read error";
-        case FailureKind::WriteError: return "Write error";
-        case FailureKind::InvalidUnitsName: return "Invalid units name";
-        case FailureKind::IncompleteRow: return "Incomplete row";
-        case FailureKind::ReadPastEnd: return "Input past end of file";
+        case FailureKind::InvalidArgument:
+            return "Invalid argument";
+        case FailureKind::FileNotFound:
+            return "File not found";
+        case FailureKind::AccessDenied:
+            return "Access denied";
+        case FailureKind::SubscriptOutOfRange:
+            return "Subscript out of range";
+        case FailureKind::TypeMismatch:
+            return "Type mismatch";
+        case FailureKind::FileAlreadyExists:
+            return "File already exists";
+        case FailureKind::InvalidLatitude:
+            return "Invalid latitude";
+        case FailureKind::InvalidLongitude:
+            return "Invalid longitude";
+        case FailureKind::InvalidCharacter:
+            return "Invalid character";
+        case FailureKind::ReadError:
+            return "Read error";
+        case FailureKind::WriteError:
+            return "Write error";
+        case FailureKind::InvalidUnitsName:
+            return "Invalid units name";
+        case FailureKind::IncompleteRow:
+            return "Incomplete row";
+        case FailureKind::ReadPastEnd:
+            return "Input past end of file";
     }
     return "Unknown failure";
 }

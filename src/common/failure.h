@@ -28,7 +28,7 @@ enum class FailureKind {
 // The one failure type of the core. Thrown where an operation cannot go on; the owner of the
 // operation (the conversion, the unit file load and save) decides what the user sees.
 class Failure : public std::exception {
-public:
+  public:
     Failure(FailureKind kind, std::string description, std::int64_t line = 0)
         : m_kind(kind), m_description(std::move(description)), m_line(line) {}
 
@@ -40,7 +40,7 @@ public:
 
     const char* what() const noexcept override { return m_description.c_str(); }
 
-private:
+  private:
     FailureKind m_kind;
     std::string m_description;
     std::int64_t m_line;

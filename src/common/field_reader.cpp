@@ -4,8 +4,12 @@
 
 namespace speedvane {
 namespace {
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_line_end(char c) {
+    return c == '\r' || c == '\n';
+}
 }  // namespace
 
 bool FieldReader::consume_line_end() {
@@ -63,8 +67,8 @@ std::string FieldReader::read_field() {
                     state = State::Unquoted;
                     unquoted_kept = field.size();
                 } else {
-                    if (c == '\n' || (c == '\r' && !(m_pos + 1 < m_text.size() &&
-                                                     m_text[m_pos + 1] == '\n'))) {
+                    if (c == '\n' ||
+                        (c == '\r' && !(m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n'))) {
                         ++m_line;
                     }
                     field.push_back(c);

@@ -20,7 +20,7 @@ namespace speedvane {
 // - The text is at its end when no characters remain, so a text whose last line ends with a
 //   line end is at its end right after its last field.
 class FieldReader {
-public:
+  public:
     explicit FieldReader(std::string_view text) : m_text(text) {}
 
     bool at_end() const { return m_pos >= m_text.size(); }
@@ -31,7 +31,7 @@ public:
     // The 1-based line on which the next field starts.
     std::size_t line() const { return m_line; }
 
-private:
+  private:
     enum class State { BeforeField, Unquoted, Quoted };
 
     // Consumes a line end at m_pos, if there is one; true when one was consumed.

@@ -43,8 +43,7 @@ ReplacementFile::ReplacementFile(std::filesystem::path target, std::string displ
         }
     }
     if (m_file == nullptr) {
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot create '" +
-                                                     m_display_name +
+        throw Failure(FailureKind::AccessDenied, "Access denied: cannot create '" + m_display_name +
                                                      "': " + system_error_text(error_number));
     }
     std::setvbuf(m_file, nullptr, _IONBF, 0);  // blocks are ours; no second copy in stdio
@@ -65,9 +64,8 @@ void ReplacementFile::write_out() {
     std::size_t put = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file);
     if (put != m_buffer.size()) {
         int error_number = errno != 0 ? errno : EIO;
-        throw Failure(FailureKind::WriteError,
-                      "Write error: cannot write '" + m_display_name +
-                          "': " + system_error_text(error_number));
+        throw Failure(FailureKind::WriteError, "Write error: cannot write '" + m_display_name +
+                                                   "': " + system_error_text(error_number));
     }
     m_buffer.clear();
 }

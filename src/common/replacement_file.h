@@ -12,7 +12,7 @@ namespace speedvane {
 // commit() succeeds the target is untouched; a failed or abandoned write removes the
 // temporary file. Output is buffered in large blocks, never flushed per line.
 class ReplacementFile {
-public:
+  public:
     // Creates the temporary file. display_name names the target in failure descriptions.
     // Throws an AccessDenied Failure when the folder cannot take a new file.
     ReplacementFile(std::filesystem::path target, std::string display_name);
@@ -41,7 +41,7 @@ public:
 
     static constexpr std::size_t kBlockSize = 1 << 20;
 
-private:
+  private:
     void write_out();
     void discard() noexcept;
 

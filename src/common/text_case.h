@@ -8,8 +8,12 @@ namespace speedvane {
 // Letter case is changed for the ASCII letters only; every other byte, UTF-8 sequences
 // included, passes through unchanged, so a text never stops being valid UTF-8.
 
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+inline char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string lower_case(std::string_view text);
 std::string upper_case(std::string_view text);

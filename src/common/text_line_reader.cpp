@@ -36,7 +36,9 @@ bool TextLineReader::open(const std::filesystem::path& path, int& error_number) 
     return true;
 }
 
-TextLineReader::~TextLineReader() { close(); }
+TextLineReader::~TextLineReader() {
+    close();
+}
 
 void TextLineReader::close() {
     if (m_file != nullptr) {

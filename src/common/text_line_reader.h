@@ -14,7 +14,7 @@ namespace speedvane {
 // systems (LF only, or old CR only) read as the same lines as CR LF lists. The last line may
 // lack its line end; a file ending in a line end has no empty line after it.
 class TextLineReader {
-public:
+  public:
     // Opens the file; on failure returns false and sets error_number to the errno value.
     bool open(const std::filesystem::path& path, int& error_number);
     ~TextLineReader();
@@ -29,7 +29,7 @@ public:
 
     void close();
 
-private:
+  private:
     bool fill();  // reads more; false at the end of the file
 
     std::FILE* m_file = nullptr;

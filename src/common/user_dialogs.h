@@ -9,7 +9,7 @@ enum class MessageIcon { Information, Critical };
 // The questions and message boxes of the program. The window implements it with real boxes;
 // tests answer with a fake. The core never shows anything itself.
 class UserDialogs {
-public:
+  public:
     virtual ~UserDialogs() = default;
 
     // A Yes/No box with the question icon, Yes as the default button and the caption

@@ -16,7 +16,7 @@ struct ChosenFile {
 
 // What the batch run needs from the window beyond a conversion's needs.
 class BatchHost : public ConversionHost {
-public:
+  public:
     // Shows the file-open dialog (several "*.csv" files at once, starting in the root folder)
     // and returns the chosen files in the dialog's order; empty when the user cancelled.
     virtual std::vector<ChosenFile> choose_point_lists() = 0;

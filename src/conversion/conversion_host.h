@@ -19,7 +19,7 @@ struct ConversionProgress {
 
 // What a conversion needs from the window that runs it.
 class ConversionHost {
-public:
+  public:
     virtual ~ConversionHost() = default;
 
     // Check marks of the Units item "MPH" and the Alert Type item "Always Shown"; read once

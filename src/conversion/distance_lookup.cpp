@@ -41,8 +41,7 @@ const std::string& DistanceLookup::find(std::string_view speed) {
     refresh();
     const bool no_speed = read_number_strict(speed, m_notation) == -1.0;
     auto speed_test = [&](std::size_t row) {
-        return m_table.cell(row, AlertColumn::Speed) == speed ||
-               (no_speed && m_speed_unknown[row]);
+        return m_table.cell(row, AlertColumn::Speed) == speed || (no_speed && m_speed_unknown[row]);
     };
     for (std::size_t row : m_title_rows) {
         if (speed_test(row)) {

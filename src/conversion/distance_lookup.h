@@ -24,7 +24,7 @@ namespace speedvane {
 // the table changes, while the distance cells are read at every call, so that edits made
 // during a conversion take part at once.
 class DistanceLookup {
-public:
+  public:
     DistanceLookup(const AlertTable& table, std::string_view ftitle, NumberNotation notation);
 
     // The distance cell of the chosen row, or the empty text when no row applies; valid until
@@ -32,7 +32,7 @@ public:
     // table has data rows.
     const std::string& find(std::string_view speed);
 
-private:
+  private:
     void refresh();
 
     const AlertTable& m_table;

@@ -54,7 +54,9 @@ const std::string& extension_start_lines() {
 
 }  // namespace
 
-void append_header(std::string& out) { out += header_lines(); }
+void append_header(std::string& out) {
+    out += header_lines();
+}
 
 void append_footer(std::string& out) {
     out += "</gpx>";
@@ -69,7 +71,9 @@ void append_waypoint_start(std::string& out, std::string_view lat, std::string_v
     out += "\">\r\n";
 }
 
-void append_waypoint_end(std::string& out) { out += "</wpt>\r\n"; }
+void append_waypoint_end(std::string& out) {
+    out += "</wpt>\r\n";
+}
 
 void append_name(std::string& out, std::string_view name) {
     out += "<name>";

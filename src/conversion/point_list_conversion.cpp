@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kNoSpeed = "-1";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-std::string file_name_of(const std::string& path) { return fs::path(path).filename().string(); }
+std::string file_name_of(const std::string& path) {
+    return fs::path(path).filename().string();
+}
 
 // The fields of one point line that the GPX file uses: the line split at every comma, with
 // no trimming and no quoting; fields after the fourth are not split off.
@@ -59,7 +61,7 @@ PointFields split_point_line(std::string_view line) {
 // decimals. The round trip always uses the period, so the result never depends on the
 // notation, and Proximity always has a period as separator.
 class FeetToMetres {
-public:
+  public:
     explicit FeetToMetres(NumberNotation notation) : m_notation(notation) {}
 
     // The metres text, or nothing when the feet text is no number.
@@ -79,14 +81,14 @@ public:
         return slot ? &*slot : nullptr;
     }
 
-private:
+  private:
     NumberNotation m_notation;
     // Every distinct distance text seen in this conversion; a table has a few dozen.
     std::unordered_map<std::string, std::optional<std::string>> m_known;
 };
 
 class PointListConverter {
-public:
+  public:
     PointListConverter(const std::string& ftitle, ConversionHost& host, bool miles_per_hour,
                        bool always_shown)
         : m_ftitle(ftitle),
@@ -98,7 +100,7 @@ public:
     // Writes the GPX lines of one line of the point list (line_number counts from 1).
     void handle_line(std::string_view line, std::uint64_t line_number, std::string& out);
 
-private:
+  private:
     [[noreturn]] void fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
                            std::string_view after = {}) const;
     std::string_view proximity_for(std::string_view speed, std::uint64_t line_number);
@@ -112,8 +114,8 @@ private:
     std::string m_unquoted;  // the line without its double quotes
 };
 
-void PointListConverter::fail(FailureKind kind, std::string_view detail,
-                              std::uint64_t line_number, std::string_view after) const {
+void PointListConverter::fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
+                              std::string_view after) const {
     std::string description = failure_kind_name(kind);
     if (!detail.empty()) {
         description += ' ';
@@ -226,9 +228,9 @@ std::string gpx_path_for(const std::string& fname) {
     std::size_t end = fname.size();
     for (int characters = 0; characters < 4; ++characters) {
         if (end == 0) {
-            throw Failure(FailureKind::InvalidArgument,
-                          "Invalid argument: the file name " + quoted_for_message(fname) +
-                              " is too short");
+            throw Failure(
+                FailureKind::InvalidArgument,
+                "Invalid argument: the file name " + quoted_for_message(fname) + " is too short");
         }
         --end;
         while (end > 0 && (static_cast<unsigned char>(fname[end]) & 0xC0u) == 0x80u) {
@@ -266,7 +268,8 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
         throw Failure(FailureKind::AccessDenied,
                       "Access denied: '" + gpx_name + "' is a folder, not a file");
     }
-    if (fs::exists(existing) && (existing.permissions() & fs::perms::owner_write) == fs::perms::none) {
+    if (fs::exists(existing) &&
+        (existing.permissions() & fs::perms::owner_write) == fs::perms::none) {
         throw Failure(FailureKind::AccessDenied,
                       "Access denied: '" + gpx_name + "' is read-only and was not replaced");
     }
@@ -292,10 +295,10 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
         }
     } catch (const Failure& failure) {
         if (failure.kind() == FailureKind::ReadError) {
-            throw Failure(FailureKind::ReadError,
-                          "Read error in line " + std::to_string(line_count + 1) + " of '" +
-                              ftitle + "'",
-                          static_cast<std::int64_t>(line_count + 1));
+            throw Failure(
+                FailureKind::ReadError,
+                "Read error in line " + std::to_string(line_count + 1) + " of '" + ftitle + "'",
+                static_cast<std::int64_t>(line_count + 1));
         }
         throw;
     }

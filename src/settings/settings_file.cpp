@@ -39,9 +39,8 @@ void load_settings(const std::filesystem::path& program_folder, WindowSettings& 
                 return;  // a known key without "=" ends the reading; the marks stay
             }
             const std::size_t second = field.find('=', first + 1);
-            std::string value = field.substr(first + 1, second == std::string::npos
-                                                            ? std::string::npos
-                                                            : second - first - 1);
+            std::string value = field.substr(
+                first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
             if (key == "units") {
                 settings.units = std::move(value);
             } else {

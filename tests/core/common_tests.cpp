@@ -70,11 +70,20 @@ TEST(StrictNumberReading, ThrowsTypeMismatchForNoNumber) {
 
 TEST(LenientNumberReading, ReadsTheNumberAtTheStart) {
     const std::vector<std::pair<std::string, double>> cases = {
-        {"12abc", 12.0},          {"Unknown", 0.0},     {"", 0.0},
-        {" 1 2 3", 123.0},        {"\t\n-4.5x", -4.5},  {"30.49", 30.49},
-        {"30,49", 30.0},          {"1.5.6", 1.5},       {"2e3", 2000.0},
-        {"2e", 2.0},              {"2e+", 2.0},         {"-", 0.0},
-        {"3.0487804878049E+01", 30.487804878049}, {"1E-05", 1e-05},
+        {"12abc", 12.0},
+        {"Unknown", 0.0},
+        {"", 0.0},
+        {" 1 2 3", 123.0},
+        {"\t\n-4.5x", -4.5},
+        {"30.49", 30.49},
+        {"30,49", 30.0},
+        {"1.5.6", 1.5},
+        {"2e3", 2000.0},
+        {"2e", 2.0},
+        {"2e+", 2.0},
+        {"-", 0.0},
+        {"3.0487804878049E+01", 30.487804878049},
+        {"1E-05", 1e-05},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -113,10 +122,10 @@ TEST(PatternWriting, RoundsExactHalvesAwayFromZero) {
         {100.0, 2, "100.00", "100,00"},
         {-3.04878048780488, 2, "-3.05", "-3,05"},
         {0.0, 2, "0.00", "0,00"},
-        {0.125, 2, "0.13", "0,13"},     // an exact half in binary
-        {0.285, 2, "0.28", "0,28"},     // stored as 0.28499999...
-        {1.005, 2, "1.00", "1,00"},     // stored as 1.00499999...
-        {-0.001, 2, "0.00", "0,00"},    // no minus on a zero result
+        {0.125, 2, "0.13", "0,13"},   // an exact half in binary
+        {0.285, 2, "0.28", "0,28"},   // stored as 0.28499999...
+        {1.005, 2, "1.00", "1,00"},   // stored as 1.00499999...
+        {-0.001, 2, "0.00", "0,00"},  // no minus on a zero result
         {0.5, 2, "0.50", "0,50"},
         {1234567.0, 0, "1234567", "1234567"},
     };
@@ -238,10 +247,10 @@ TEST(XmlText, EscapesTheThreeReservedCharacters) {
 
 TEST(XmlText, ChecksUtf8AndForbiddenCharacters) {
     EXPECT_TRUE(check_line("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x97").valid_utf8);
-    EXPECT_FALSE(check_line("Caf\xE9").valid_utf8);          // Windows-1252
-    EXPECT_FALSE(check_line("\xC0\xAF").valid_utf8);         // overlong
-    EXPECT_FALSE(check_line("\xED\xA0\x80").valid_utf8);     // surrogate
-    EXPECT_FALSE(check_line("\xE2\x82").valid_utf8);         // cut short
+    EXPECT_FALSE(check_line("Caf\xE9").valid_utf8);       // Windows-1252
+    EXPECT_FALSE(check_line("\xC0\xAF").valid_utf8);      // overlong
+    EXPECT_FALSE(check_line("\xED\xA0\x80").valid_utf8);  // surrogate
+    EXPECT_FALSE(check_line("\xE2\x82").valid_utf8);      // cut short
     EXPECT_EQ(check_line("tab\tok").forbidden_at, std::string_view::npos);
     const LineCheck nul = check_line(std::string("a\0b", 3));
     EXPECT_EQ(nul.forbidden_at, 1u);

@@ -83,7 +83,8 @@ TEST(GetDistance, EdgeRows) {
     EXPECT_EQ(get_distance(empty_type_only, "30", "Anything.csv", NumberNotation::period()), "");
 
     // A speed cell "-1" serves untagged points through plain equality; UNKNOWN in any case.
-    const AlertTable speeds = table_of({{"Fixed", "-1", "10", ""}, {"Mobile", "UNKNOWN", "20", ""}});
+    const AlertTable speeds =
+        table_of({{"Fixed", "-1", "10", ""}, {"Mobile", "UNKNOWN", "20", ""}});
     EXPECT_EQ(get_distance(speeds, "-1", "Fixed.csv", NumberNotation::period()), "10");
     EXPECT_EQ(get_distance(speeds, "-1", "Mobile.csv", NumberNotation::period()), "20");
 

@@ -44,7 +44,7 @@ std::string line(const std::string& element, const std::string& text) {
 }
 
 class ConversionTest : public ::testing::Test {
-protected:
+  protected:
     ConversionTest() {
         host.table.set_titles(alert_table_titles("mph"));
         host.table.append_row({"Fixed", "30", "100", "2"});
@@ -85,9 +85,9 @@ TEST_F(ConversionTest, WorkedExampleMatchesTheGoldenFilesInBothAlertTypes) {
         host.always = always;
         host.status_box.clear();
         convert_list(kWorkedExample);
-        const std::string golden = read_bytes(fs::path(SPEEDVANE_GOLDEN_DIR) /
-                                              (always ? "worked_example_always.gpx"
-                                                      : "worked_example_standard.gpx"));
+        const std::string golden =
+            read_bytes(fs::path(SPEEDVANE_GOLDEN_DIR) /
+                       (always ? "worked_example_always.gpx" : "worked_example_standard.gpx"));
         ASSERT_FALSE(golden.empty());
         EXPECT_EQ(gpx(), golden);
         EXPECT_EQ(host.status_box, "Converted 'Fixed.csv' - 4 Items\r\n");
@@ -109,9 +109,10 @@ TEST_F(ConversionTest, FeetBecomeMetresWithTwoDecimalsInEveryNotation) {
             host.notation = notation;
             host.table.set_cell(1, AlertColumn::Distance, feet);
             convert_list("1,2,Cam@30\r\n");
-            EXPECT_EQ(gpx(), kHeader + waypoint("2", "1", line("name", "Cam@30") +
-                                                             extension_block(metres)) +
-                                 kFooter);
+            EXPECT_EQ(gpx(),
+                      kHeader +
+                          waypoint("2", "1", line("name", "Cam@30") + extension_block(metres)) +
+                          kFooter);
         }
     }
     // A table distance in the comma notation is read in that notation.
@@ -125,11 +126,10 @@ TEST_F(ConversionTest, KphDistancesAreWrittenAsTheyStand) {
     host.mph = false;
     host.table.set_cell(1, AlertColumn::Distance, "12.5");
     convert_list("1,2,Cam@30\r\n3,4,Cam@45\r\n");
-    EXPECT_EQ(gpx(), kHeader +
-                         waypoint("2", "1", line("name", "Cam@30") + extension_block("12.5")) +
-                         // no row for 45: the block without a Proximity element
-                         waypoint("4", "3", line("name", "Cam@45") + extension_block("")) +
-                         kFooter);
+    EXPECT_EQ(gpx(),
+              kHeader + waypoint("2", "1", line("name", "Cam@30") + extension_block("12.5")) +
+                  // no row for 45: the block without a Proximity element
+                  waypoint("4", "3", line("name", "Cam@45") + extension_block("")) + kFooter);
     EXPECT_EQ(host.status_box, "Converted 'Fixed.csv' - 2 Items\r\n");
 }
 
@@ -165,8 +165,8 @@ TEST_F(ConversionTest, PointLines) {
         {"blank before coordinates stays", " 1, 2,Cam\r\n", false,
          waypoint(" 2", " 1", line("name", "Cam") + p250)},
         {"reserved characters escaped", "1,2,A&B <1>@30,x>y & z\r\n", true,
-         waypoint("2", "1", line("name", "A&amp;B &lt;1&gt;@30") + line("cmt", "x&gt;y &amp; z") +
-                                p400) +
+         waypoint("2", "1",
+                  line("name", "A&amp;B &lt;1&gt;@30") + line("cmt", "x&gt;y &amp; z") + p400) +
              waypoint("2", "1", line("name", "A&amp;B &lt;1&gt;-30") + p400)},
         {"Windows-1252 name decoded", "1,2,Caf\xE9 \x80\r\n", false,
          waypoint("2", "1", line("name", "Caf\xC3\xA9 \xE2\x82\xAC") + p250)},
@@ -290,19 +290,19 @@ TEST_F(ConversionTest, FileFailures) {
     // Picking a GPX file as a point list must not let the output replace its own input.
     host.fake_dialogs.messages.clear();
     convert_list("1,2\r\n", "Fixed.gpx");
-    EXPECT_EQ(errors(), "Error : Invalid argument: 'Fixed.gpx' would be overwritten by its GPX "
-                        "file\n");
+    EXPECT_EQ(errors(),
+              "Error : Invalid argument: 'Fixed.gpx' would be overwritten by its GPX "
+              "file\n");
     EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), "1,2\r\n");
 }
 
 TEST_F(ConversionTest, ReadOnlyGpxFileIsNotReplaced) {
     folder.write("Fixed.gpx", "kept");
-    fs::permissions(folder / "Fixed.gpx", fs::perms::owner_write | fs::perms::group_write |
-                                              fs::perms::others_write,
+    fs::permissions(folder / "Fixed.gpx",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     convert_list("1,2\r\n");
-    EXPECT_EQ(errors(),
-              "Error : Access denied: 'Fixed.gpx' is read-only and was not replaced\n");
+    EXPECT_EQ(errors(), "Error : Access denied: 'Fixed.gpx' is read-only and was not replaced\n");
     EXPECT_EQ(gpx(), "kept");
     EXPECT_TRUE(fs::exists(folder / "Fixed.csv"));
     EXPECT_EQ(host.status_box, "");
@@ -326,8 +326,7 @@ TEST_F(ConversionTest, GpxFolderThatCannotBeWritten) {
     fs::permissions(folder.path(), fs::perms::owner_write, fs::perm_options::remove);
     convert((folder / "Fixed.csv").string(), "Fixed.csv", host);
     fs::permissions(folder.path(), fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_NE(errors().find("Error : Access denied: cannot create 'Fixed.gpx'"),
-              std::string::npos);
+    EXPECT_NE(errors().find("Error : Access denied: cannot create 'Fixed.gpx'"), std::string::npos);
     EXPECT_EQ(folder.listing(), "Fixed.csv\n");
 }
 
@@ -340,8 +339,7 @@ TEST_F(ConversionTest, TableEditsDuringAConversionTakePartAtOnce) {
         }
     };
     convert_list("1,2,Cam@30\r\n3,4,Cam@30\r\n");
-    EXPECT_EQ(gpx(), kHeader +
-                         waypoint("2", "1", line("name", "Cam@30") + extension_block("100")) +
+    EXPECT_EQ(gpx(), kHeader + waypoint("2", "1", line("name", "Cam@30") + extension_block("100")) +
                          waypoint("4", "3", line("name", "Cam@30") + extension_block("777")) +
                          kFooter);
 }
@@ -353,8 +351,7 @@ TEST_F(ConversionTest, FlagsAreReadOncePerFile) {
         h.always = true;
     };
     convert_list("1,2,Cam@30\r\n3,4,Cam@30\r\n");
-    EXPECT_EQ(gpx(), kHeader +
-                         waypoint("2", "1", line("name", "Cam@30") + extension_block("100")) +
+    EXPECT_EQ(gpx(), kHeader + waypoint("2", "1", line("name", "Cam@30") + extension_block("100")) +
                          waypoint("4", "3", line("name", "Cam@30") + extension_block("100")) +
                          kFooter);
 }
@@ -370,9 +367,9 @@ TEST_F(ConversionTest, AMillionLinesStreamWithAnExactCount) {
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(host.status_box, "Converted 'Fixed.csv' - 1000000 Items\r\n");
     EXPECT_EQ(host.last_progress_bytes, list.size());
-    const std::string one = waypoint("51.5678", "-0.1234",
-                                     line("name", "Camera@30") + line("cmt", "On the bridge") +
-                                         extension_block("100"));
+    const std::string one =
+        waypoint("51.5678", "-0.1234",
+                 line("name", "Camera@30") + line("cmt", "On the bridge") + extension_block("100"));
     EXPECT_EQ(fs::file_size(folder / "Fixed.gpx"),
               kHeader.size() + kFooter.size() + 900'000 * one.size());
 }

@@ -12,7 +12,7 @@ namespace speedvane::testing {
 
 // Answers questions from a script and records every box shown.
 class FakeDialogs : public UserDialogs {
-public:
+  public:
     struct Shown {
         std::string text;
         std::string title;
@@ -36,7 +36,7 @@ public:
 // A window stand-in for the conversion and the batch run: flags, table and notation as set,
 // the status box as a text, and a record of everything the run asked for.
 class FakeHost : public BatchHost {
-public:
+  public:
     bool miles_per_hour() const override { return mph; }
     bool always_shown() const override { return always; }
     const AlertTable& alert_table() const override { return table; }

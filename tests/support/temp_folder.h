@@ -15,7 +15,7 @@ namespace speedvane::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::random_device device;
         m_path = std::filesystem::temp_directory_path() /
@@ -53,7 +53,7 @@ public:
         return text;
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -65,6 +65,8 @@ inline std::string read_bytes(const std::filesystem::path& path) {
 }
 
 // Permission bits do not stop root, so tests of a refused write skip themselves as root.
-inline bool running_as_root() { return ::geteuid() == 0; }
+inline bool running_as_root() {
+    return ::geteuid() == 0;
+}
 
 }  // namespace speedvane::testing

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "alerts/alert_table_commands.h"
+#include "alerts/table_editing.h"
+#include "alerts/unit_file.h"
+#include "support/fake_host.h"
+#include "support/temp_folder.h"
+
+namespace speedvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+
+std::vector<AlertTable::Row> data_rows(const AlertTable& table) {
+    std::vector<AlertTable::Row> rows;
+    for (std::size_t row = 1; row < table.row_count(); ++row) {
+        rows.push_back({table.cell(row, AlertColumn::Type), table.cell(row, AlertColumn::Speed),
+                        table.cell(row, AlertColumn::Distance),
+                        table.cell(row, AlertColumn::Time)});
+    }
+    return rows;
+}
+
+AlertTable::Row titles_of(const AlertTable& table) {
+    return {table.cell(0, AlertColumn::Type), table.cell(0, AlertColumn::Speed),
+            table.cell(0, AlertColumn::Distance), table.cell(0, AlertColumn::Time)};
+}
+
+TEST(AlertTableTitles, FollowTheUnitsText) {
+    EXPECT_EQ(alert_table_titles("mph"),
+              (AlertTable::Row{"Type", "Speed (MPH)", "Distance (Feet)", "Time (s)"}));
+    EXPECT_EQ(alert_table_titles("kph"),
+              (AlertTable::Row{"Type", "Speed (KPH)", "Distance (Meters)", "Time (s)"}));
+    EXPECT_EQ(alert_table_titles("MPH"),
+              (AlertTable::Row{"Type", "Speed (MPH)", "Distance ()", "Time (s)"}));
+}
+
+TEST(UnitFile, LayoutsWithTheSameFieldsLoadTheSameRows) {
+    const std::vector<AlertTable::Row> expected = {{"Fixed Camera", "30", "100", "2"},
+                                                   {"Speed-camera", "Unknown", "a,b", ""}};
+    const std::vector<std::pair<const char*, std::string>> layouts = {
+        {"as saved",
+         "\"FIXED camera\",\"30\",\"100\",\"2\"\r\n\"speed-CAMERA\",\"Unknown\",\"a,b\",\"\"\r\n"},
+        {"unquoted, one line", "FIXED camera,30,100,2,speed-CAMERA,Unknown,\"a,b\",\"\""},
+        {"a field a line",
+         "FIXED camera\r\n30\r\n100\r\n2\r\nspeed-CAMERA\r\nUnknown\r\n\"a,b\"\r\n"
+         "\r\n"},
+        {"LF line ends", "FIXED camera,30,100,2\nspeed-CAMERA,Unknown,\"a,b\",\n"},
+    };
+    for (const auto& [name, bytes] : layouts) {
+        SCOPED_TRACE(name);
+        testing::TempFolder folder;
+        folder.write("mph.csv", bytes);
+        AlertTable table;
+        EXPECT_FALSE(load_unit_file(folder.path(), "mph", table));
+        EXPECT_EQ(titles_of(table), alert_table_titles("mph"));
+        EXPECT_EQ(data_rows(table), expected);
+    }
+}
+
+TEST(UnitFile, SaveThenLoadGivesTheSameTable) {
+    testing::TempFolder folder;
+    folder.write("kph.csv", "fixed,50,139,10\r\nUnknown,Unknown,350,\r\n");
+    AlertTable table;
+    ASSERT_FALSE(load_unit_file(folder.path(), "kph", table));
+    table.set_cell(1, AlertColumn::Distance, "140");
+    ASSERT_FALSE(save_unit_file(folder.path(), "kph", table));
+    EXPECT_EQ(read_bytes(folder / "kph.csv"),
+              "\"Fixed\",\"50\",\"140\",\"10\"\r\n\"Unknown\",\"Unknown\",\"350\",\"\"\r\n");
+    AlertTable again;
+    ASSERT_FALSE(load_unit_file(folder.path(), "kph", again));
+    EXPECT_EQ(again, table);
+    EXPECT_EQ(folder.listing(), "kph.csv\n");
+
+    // A table of the title row alone saves as an empty file, which loads as no rows.
+    AlertTable empty;
+    empty.set_titles(alert_table_titles("kph"));
+    ASSERT_FALSE(save_unit_file(folder.path(), "kph", empty));
+    EXPECT_EQ(read_bytes(folder / "kph.csv"), "");
+    ASSERT_FALSE(load_unit_file(folder.path(), "kph", again));
+    EXPECT_EQ(again.row_count(), 1u);
+}
+
+TEST(UnitFile, FailedLoadsNameTheFileAndKeepTheRowsReadSoFar) {
+    testing::TempFolder folder;
+    folder.write("mph.csv", "Fixed,30,100,2\r\n\r\n");  // the blank line is a fifth field
+    AlertTable table;
+    auto failure = load_unit_file(folder.path(), "mph", table);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), FailureKind::IncompleteRow);
+    EXPECT_EQ(failure->description(),
+              "Incomplete row: the unit file 'mph.csv' ends inside row 2 (1 of its 4 fields)");
+    EXPECT_EQ(data_rows(table), (std::vector<AlertTable::Row>{{"Fixed", "30", "100", "2"}}));
+
+    failure = load_unit_file(folder.path(), "kph", table);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), FailureKind::FileNotFound);
+    EXPECT_EQ(failure->description(),
+              "File not found: cannot open 'unit file kph.csv': No such file or directory");
+    EXPECT_EQ(titles_of(table), alert_table_titles("kph"));
+    EXPECT_EQ(table.row_count(), 1u);
+}
+
+TEST(UnitFile, UnitsTextsThatWouldLeaveTheProgramFolderNameNoFile) {
+    testing::TempFolder folder;
+    fs::create_directories(folder / "a");
+    folder.write("a/b.csv", "x,1,2,3\r\n");
+    const std::vector<std::string> outside = {
+        "", "../x", "/tmp/x", "a/b", "a\\b", "..", std::string("a\0b", 3)};
+    for (const std::string& units : outside) {
+        SCOPED_TRACE(units);
+        EXPECT_FALSE(unit_file_path(folder.path(), units));
+        AlertTable table;
+        auto loaded = load_unit_file(folder.path(), units, table);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->kind(), FailureKind::InvalidUnitsName);
+        auto saved = save_unit_file(folder.path(), units, table);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->kind(), FailureKind::InvalidUnitsName);
+    }
+    EXPECT_EQ(unit_file_path(folder.path(), "MPH"), folder / "MPH.csv");
+    EXPECT_EQ(folder.listing(), "a\n");
+}
+
+TEST(SaveValues, AsksFirstAndKeepsTheFlagWhenTheSaveFails) {
+    testing::TempFolder folder;
+    testing::FakeDialogs dialogs;
+    AlertTable table;
+    table.set_titles(alert_table_titles("mph"));
+    table.append_row({"Fixed", "30", "100", "2"});
+    bool unsaved_edits = true;
+
+    dialogs.answer_yes = false;
+    EXPECT_EQ(save_values(folder.path(), "mph", table, unsaved_edits, dialogs),
+              SaveValuesOutcome::Declined);
+    EXPECT_TRUE(unsaved_edits);
+    EXPECT_EQ(folder.listing(), "");
+
+    dialogs.answer_yes = true;
+    EXPECT_EQ(save_values(folder.path(), "mph", table, unsaved_edits, dialogs),
+              SaveValuesOutcome::Saved);
+    EXPECT_FALSE(unsaved_edits);
+    EXPECT_EQ(read_bytes(folder / "mph.csv"), "\"Fixed\",\"30\",\"100\",\"2\"\r\n");
+    EXPECT_EQ(dialogs.questions,
+              (std::vector<std::string>(
+                  2, "Are you sure you want to save the current mph values as default?")));
+
+    // A program folder that is a regular file: a failure that root meets too.
+    unsaved_edits = true;
+    folder.write("not-a-folder", "x");
+    EXPECT_EQ(save_values(folder / "not-a-folder", "mph", table, unsaved_edits, dialogs),
+              SaveValuesOutcome::Failed);
+    EXPECT_TRUE(unsaved_edits);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+    EXPECT_NE(dialogs.messages[0].text.find("unit file mph.csv"), std::string::npos);
+    EXPECT_EQ(read_bytes(folder / "not-a-folder"), "x");
+}
+
+TEST(PopulateTable, ClearsTheFlagAndReportsAFailedLoad) {
+    testing::TempFolder folder;
+    testing::FakeDialogs dialogs;
+    AlertTable table;
+    bool unsaved_edits = true;
+    EXPECT_TRUE(populate_table(folder.path(), "mph", table, unsaved_edits, dialogs));
+    EXPECT_FALSE(unsaved_edits);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "Speedvane");
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+    EXPECT_NE(dialogs.messages[0].text.find("mph.csv"), std::string::npos);
+}
+
+// Recalculation: one row, one key, the cell written.
+struct RecalculationCase {
+    const char* name;
+    std::string units;
+    AlertTable::Row row;
+    AlertColumn recalculated;
+    AlertColumn written;
+    std::string expected;
+};
+
+TEST(Recalculation, WorkedValues) {
+    using C = AlertColumn;
+    const std::vector<RecalculationCase> cases = {
+        {"kph time half up", "kph", {"Fixed", "36", "25", ""}, C::Distance, C::Time, "3"},
+        {"mph twelve-decimal factor", "mph", {"Fixed", "60", "44", ""}, C::Distance, C::Time, "0"},
+        {"mph time", "mph", {"Fixed", "30", "1000", ""}, C::Distance, C::Time, "23"},
+        {"mph distance", "mph", {"Fixed", "30", "", "10"}, C::Time, C::Distance, "440"},
+        {"kph distance half up", "kph", {"Fixed", "5", "", "9"}, C::Time, C::Distance, "13"},
+        {"kph distance", "kph", {"Fixed", "50", "", "10"}, C::Time, C::Distance, "139"},
+        {"unknown speed clears the time",
+         "mph",
+         {"Fixed", "Unknown", "9", "7"},
+         C::Time,
+         C::Time,
+         ""},
+        {"unknown speed keeps its time",
+         "mph",
+         {"Fixed", "Unknown", "9", "7"},
+         C::Distance,
+         C::Time,
+         "7"},
+        {"distance 12abc counts as 12",
+         "kph",
+         {"Fixed", "36", "12abc", ""},
+         C::Distance,
+         C::Time,
+         "1"},
+        {"other units give 0", "MPH", {"Fixed", "30", "1000", ""}, C::Distance, C::Time, "0"},
+        {"other units distance 0", "x", {"Fixed", "30", "5", "10"}, C::Time, C::Distance, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertTable table;
+        table.append_row(c.row);
+        if (c.recalculated == C::Distance) {
+            calculate_time(table, c.units);
+        } else {
+            calculate_distance(table, c.units);
+        }
+        EXPECT_EQ(table.cell(1, c.written), c.expected);
+    }
+}
+
+TEST(Recalculation, DeliveredTablesAreStableUnderEditing) {
+    // Loading and then typing in either column must shift no value of the delivered tables.
+    for (const std::string units : {"mph", "kph"}) {
+        SCOPED_TRACE(units);
+        AlertTable table;
+        ASSERT_FALSE(load_unit_file(SPEEDVANE_DATA_DIR, units, table));
+        ASSERT_GT(table.row_count(), 20u);
+        AlertTable recalculated = table;
+        calculate_time(recalculated, units);
+        EXPECT_EQ(data_rows(recalculated), data_rows(table));
+        calculate_distance(recalculated, units);
+        EXPECT_EQ(data_rows(recalculated), data_rows(table));
+        std::vector<std::string> types;
+        for (const auto& row : data_rows(table)) {
+            if (types.empty() || types.back() != row[0]) {
+                types.push_back(row[0]);
+            }
+        }
+        EXPECT_EQ(types, (std::vector<std::string>{"Fixed", "Mobile", "Unknown"}));
+    }
+}
+
+struct KeyCase {
+    const char* name;
+    AlertColumn column;
+    char16_t code;
+    AlertTable::Row row1_after;
+    AlertTable::Row row2_after;
+    bool unsaved_after;
+};
+
+TEST(GridKeys, EditOnlyDistanceAndTimeThenRecalculate) {
+    using C = AlertColumn;
+    // Row 1 has speed 30 mph, row 2 an unknown speed; times stored disagree on purpose.
+    const AlertTable::Row row1 = {"Fixed", "30", "100", "99"};
+    const AlertTable::Row row2 = {"Fixed", "Unknown", "250", "5"};
+    const std::vector<KeyCase> cases = {
+        {"digit in type column", C::Type, u'7', row1, row2, false},
+        {"digit in speed column", C::Speed, u'7', row1, row2, false},
+        {"digit in distance", C::Distance, u'0', {"Fixed", "30", "1000", "23"}, row2, true},
+        {"period in distance recalculates only",
+         C::Distance,
+         u'.',
+         {"Fixed", "30", "100", "2"},
+         row2,
+         false},
+        {"minus in time recalculates distances",
+         C::Time,
+         u'-',
+         {"Fixed", "30", "4356", "99"},
+         {"Fixed", "Unknown", "250", ""},
+         false},
+        {"digit in time",
+         C::Time,
+         u'1',
+         {"Fixed", "30", "43604", "991"},
+         {"Fixed", "Unknown", "250", ""},
+         true},
+        {"backspace in distance",
+         C::Distance,
+         kBackspaceCode,
+         {"Fixed", "30", "10", "0"},
+         row2,
+         true},
+        {"backspace in time",
+         C::Time,
+         kBackspaceCode,
+         {"Fixed", "30", "396", "9"},
+         {"Fixed", "Unknown", "250", ""},
+         true},
+        {"letter in type column", C::Type, u'a', row1, row2, false},
+        {"enter in distance", C::Distance, u'\r', {"Fixed", "30", "100", "2"}, row2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertTable table;
+        table.append_row(row1);
+        table.append_row(row2);
+        bool unsaved_edits = false;
+        handle_grid_key(table, "mph", 1, c.column, c.code, unsaved_edits);
+        EXPECT_EQ(data_rows(table), (std::vector<AlertTable::Row>{c.row1_after, c.row2_after}));
+        EXPECT_EQ(unsaved_edits, c.unsaved_after);
+    }
+}
+
+TEST(GridKeys, TypingIntoTheTimeOfAnUnknownSpeedEndsEmpty) {
+    AlertTable table;
+    table.append_row({"Fixed", "Unknown", "250", ""});
+    bool unsaved_edits = false;
+    handle_grid_key(table, "mph", 1, AlertColumn::Time, u'5', unsaved_edits);
+    EXPECT_EQ(table.cell(1, AlertColumn::Time), "");
+    EXPECT_TRUE(unsaved_edits);
+    // Backspace on an empty cell removes nothing but still counts as an edit.
+    unsaved_edits = false;
+    handle_grid_key(table, "mph", 1, AlertColumn::Time, kBackspaceCode, unsaved_edits);
+    EXPECT_TRUE(unsaved_edits);
+    // A table of the title row alone: nothing to edit, nothing to recalculate.
+    AlertTable empty;
+    empty.set_titles(alert_table_titles("mph"));
+    unsaved_edits = false;
+    handle_grid_key(empty, "mph", 1, AlertColumn::Distance, u'5', unsaved_edits);
+    EXPECT_FALSE(unsaved_edits);
+    EXPECT_EQ(empty.row_count(), 1u);
+}
+
+}  // namespace
+}  // namespace speedvane
