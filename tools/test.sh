@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Speedvane with its tests, and runs every test: the
+# ordinary build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short fuzzing run. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-dependencies.sh
+
+jobs=$(nproc)
+for preset in default sanitize; do
+    echo "=== $preset build and tests ==="
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" --timeout 600
+done
+
+if [ -x tools/fuzz.sh ]; then
+    echo "=== fuzzing, ${SPEEDVANE_FUZZ_SECONDS:-10} s a target ==="
+    tools/fuzz.sh "${SPEEDVANE_FUZZ_SECONDS:-10}"
+fi
+echo "All tests passed."
