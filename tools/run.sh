@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-dependencies.sh --run-only
-cmake --preset default -DSPEEDVANE_BUILD_TESTS=OFF
+cmake --preset default
 cmake --build --preset default --target speedvane
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

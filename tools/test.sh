@@ -10,9 +10,9 @@ tools/install-dependencies.sh
 jobs=$(nproc)
 for preset in default sanitize; do
     echo "=== $preset build and tests ==="
-    cmake --preset "$preset"
+    cmake --preset "$preset" -DSPEEDVANE_BUILD_TESTS=ON
     cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs" --timeout 600
+    ctest --preset "$preset" -j "$jobs" --timeout 600 --no-tests=error
 done
 
 if [ -x tools/fuzz.sh ]; then

@@ -1,6 +1,5 @@
 #include "ui/status_box.h"
 
-#include <QScrollBar>
 #include <QTextCursor>
 
 #include "ui/qt_text.h"
