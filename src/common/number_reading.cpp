@@ -93,9 +93,10 @@ std::optional<double> convert_checked(std::string_view text) {
     return negative ? -value : value;
 }
 
-}  // namespace
-
-std::optional<double> parse_number_strict(std::string_view text, const NumberNotation& notation) {
+// The text in from_chars form when it is one decimal number with blanks around it: optional
+// sign, digits with an optional fraction after the separator, and, where allowed, an exponent.
+std::optional<std::string> normalise_number(std::string_view text, char separator,
+                                            bool allow_exponent) {
     text = trim_blanks(text);
     std::string normal;
     normal.reserve(text.size());
@@ -104,32 +105,29 @@ std::optional<double> parse_number_strict(std::string_view text, const NumberNot
         normal.push_back(text[i++]);
     }
     std::size_t digits = 0;
-    while (i < text.size() && is_digit(text[i])) {
-        normal.push_back(text[i++]);
-        ++digits;
-    }
-    if (i < text.size() && text[i] == notation.decimal_separator) {
-        normal.push_back('.');
-        ++i;
+    auto take_digits = [&](std::size_t& count) {
         while (i < text.size() && is_digit(text[i])) {
             normal.push_back(text[i++]);
-            ++digits;
+            ++count;
         }
+    };
+    take_digits(digits);
+    if (i < text.size() && text[i] == separator) {
+        normal.push_back('.');
+        ++i;
+        take_digits(digits);
     }
     if (digits == 0) {
         return std::nullopt;
     }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    if (allow_exponent && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         normal.push_back('e');
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
             normal.push_back(text[i++]);
         }
         std::size_t exponent_digits = 0;
-        while (i < text.size() && is_digit(text[i])) {
-            normal.push_back(text[i++]);
-            ++exponent_digits;
-        }
+        take_digits(exponent_digits);
         if (exponent_digits == 0) {
             return std::nullopt;
         }
@@ -137,7 +135,14 @@ std::optional<double> parse_number_strict(std::string_view text, const NumberNot
     if (i != text.size()) {
         return std::nullopt;
     }
-    return convert_checked(normal);
+    return normal;
+}
+
+}  // namespace
+
+std::optional<double> parse_number_strict(std::string_view text, const NumberNotation& notation) {
+    auto normal = normalise_number(text, notation.decimal_separator, /*allow_exponent=*/true);
+    return normal ? convert_checked(*normal) : std::nullopt;
 }
 
 double read_number_strict(std::string_view text, const NumberNotation& notation) {
@@ -217,27 +222,8 @@ double read_number_lenient(std::string_view text) {
 }
 
 std::optional<double> parse_plain_decimal(std::string_view text) {
-    text = trim_blanks(text);
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        ++i;
-    }
-    std::size_t digits = 0;
-    while (i < text.size() && is_digit(text[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && is_digit(text[i])) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0 || i != text.size()) {
-        return std::nullopt;
-    }
-    return convert_checked(text);
+    auto normal = normalise_number(text, '.', /*allow_exponent=*/false);
+    return normal ? convert_checked(*normal) : std::nullopt;
 }
 
 }  // namespace speedvane

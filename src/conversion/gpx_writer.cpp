@@ -8,6 +8,18 @@ namespace {
 
 constexpr std::string_view kEnd = "\r\n";
 
+// xmlns:xsi and xsi:schemaLocation, which name where the schema of a namespace lies.
+std::string schema_location(std::string_view name_space, std::string_view schema) {
+    std::string text = " xmlns:xsi=\"";
+    text += kSchemaInstance;
+    text += "\" xsi:schemaLocation=\"";
+    text += name_space;
+    text += ' ';
+    text += schema;
+    text += "\">";
+    return text;
+}
+
 std::string make_header() {
     std::string header = R"(<?xml version="1.0" encoding="UTF-8" standalone="no" ?>)";
     header += kEnd;
@@ -15,13 +27,8 @@ std::string make_header() {
     header += kNamespace;
     header += "\" creator=\"";
     header += kProgramTitle;
-    header += "\" version=\"1.1\" xmlns:xsi=\"";
-    header += kSchemaInstance;
-    header += "\" xsi:schemaLocation=\"";
-    header += kNamespace;
-    header += ' ';
-    header += kSchema;
-    header += "\">";
+    header += "\" version=\"1.1\"";
+    header += schema_location(kNamespace, kSchema);
     header += kEnd;
     return header;
 }
@@ -31,13 +38,8 @@ std::string make_extension_start() {
     start += kEnd;
     start += "<WaypointExtension xmlns=\"";
     start += kExtensionNamespace;
-    start += "\" xmlns:xsi=\"";
-    start += kSchemaInstance;
-    start += "\" xsi:schemaLocation=\"";
-    start += kExtensionNamespace;
-    start += ' ';
-    start += kExtensionSchema;
-    start += "\">";
+    start += '"';
+    start += schema_location(kExtensionNamespace, kExtensionSchema);
     start += kEnd;
     return start;
 }
