@@ -7,13 +7,14 @@
 
 namespace speedvane::ui {
 
-std::string attribution_notice() { return "- written by the Speedvane developers"; }
+std::string attribution_notice() {
+    return "- written by the Speedvane developers";
+}
 
 std::string about_text() {
-    const std::string version_line = std::string(kProgramTitle) + ". V" +
-                                     std::to_string(SPEEDVANE_VERSION_MAJOR) + "." +
-                                     std::to_string(SPEEDVANE_VERSION_MINOR) + "." +
-                                     std::to_string(SPEEDVANE_VERSION_REVISION);
+    const std::string version_line =
+        std::string(kProgramTitle) + ". V" + std::to_string(SPEEDVANE_VERSION_MAJOR) + "." +
+        std::to_string(SPEEDVANE_VERSION_MINOR) + "." + std::to_string(SPEEDVANE_VERSION_REVISION);
     const std::array<std::string, 7> lines = {
         version_line,
         "",

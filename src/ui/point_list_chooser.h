@@ -10,7 +10,7 @@ namespace speedvane::ui {
 // The file-open dialog of "Select and Convert Files". The window uses the Qt dialog; tests
 // answer with a fake.
 class PointListChooser {
-public:
+  public:
     virtual ~PointListChooser() = default;
 
     // The chosen point lists in the dialog's order; empty when the user cancelled.

@@ -14,7 +14,9 @@ QString to_qstring(std::string_view text) {
     return decoded;
 }
 
-std::string to_std_string(const QString& text) { return text.toStdString(); }
+std::string to_std_string(const QString& text) {
+    return text.toStdString();
+}
 
 QString with_qt_line_breaks(std::string_view text) {
     QString converted = to_qstring(text);

@@ -8,7 +8,7 @@ namespace speedvane::ui {
 // The status box Text1: the program's only log. Read-only for the user (text can be selected
 // and copied), a vertical scroll bar, the tooltip background colour; it is never cleared.
 class StatusBox : public QPlainTextEdit {
-public:
+  public:
     explicit StatusBox(QWidget* parent = nullptr);
 
     // Appends txt and a line end and puts the caret after the last character, so the newest

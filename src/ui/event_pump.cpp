@@ -1,0 +1,37 @@
+#include "ui/event_pump.h"
+
+namespace speedvane::ui {
+
+EventPump::EventPump(Now now) : m_now(now), m_last_turn(now()), m_file_started(m_last_turn) {}
+
+void EventPump::begin_run() {
+    m_last_turn = m_now();
+    m_file_title = nullptr;
+    m_file_size = 0;
+    m_bytes_read = 0;
+}
+
+EventPump::Offer EventPump::after_line(const ConversionProgress& progress) {
+    const Clock::time_point now = m_now();
+    if (progress.ftitle.data() != m_file_title || progress.bytes_total != m_file_size ||
+        progress.bytes_read <= m_bytes_read) {
+        m_file_title = progress.ftitle.data();
+        m_file_size = progress.bytes_total;
+        m_file_started = now;
+    }
+    m_bytes_read = progress.bytes_read;
+    if (now - m_last_turn < kTurnInterval) {
+        return {};
+    }
+    Offer offer{true, std::nullopt};
+    if (now - m_file_started >= kProgressDelay && progress.bytes_total > 0) {
+        offer.percent = static_cast<int>(progress.bytes_read * 100 / progress.bytes_total);
+    }
+    return offer;
+}
+
+void EventPump::turn_done() {
+    m_last_turn = m_now();
+}
+
+}  // namespace speedvane::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "conversion/conversion_host.h"
+
+namespace speedvane::ui {
+
+// The pace at which a running conversion lets the window handle its events. The conversion
+// offers a turn after every line, which for a long list is far more often than a window needs:
+// a turn is only taken when about 10 ms have passed since the end of the last one. A file that
+// has been converting for more than about a second also gets a progress figure to show.
+class EventPump {
+  public:
+    using Clock = std::chrono::steady_clock;
+    using Now = Clock::time_point (*)();
+
+    static constexpr std::chrono::milliseconds kTurnInterval{10};
+    static constexpr std::chrono::milliseconds kProgressDelay{1000};
+
+    struct Offer {
+        bool turn_due = false;
+        // Percent of the file's bytes read, when the window should show how far it has got.
+        std::optional<int> percent;
+    };
+
+    explicit EventPump(Now now = &Clock::now);
+
+    // A batch run starts: the next file is a new one, and the first turn comes after a full
+    // interval.
+    void begin_run();
+
+    // Called after every line of a point list.
+    Offer after_line(const ConversionProgress& progress);
+
+    // The window has handled its events; the next interval counts from here.
+    void turn_done();
+
+  private:
+    Now m_now;
+    Clock::time_point m_last_turn;
+    Clock::time_point m_file_started;
+    // Identifies the file being converted: a new title text, a new size, or bytes read that
+    // do not grow mean that the next file has begun.
+    const char* m_file_title = nullptr;
+    std::uint64_t m_file_size = 0;
+    std::uint64_t m_bytes_read = 0;
+};
+
+}  // namespace speedvane::ui

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QMainWindow>
+#include <filesystem>
+#include <string>
+
+#include "alerts/alert_table.h"
+#include "conversion/batch_run.h"
+#include "settings/window_settings.h"
+#include "ui/event_pump.h"
+#include "ui/regional_settings.h"
+
+class QAction;
+class QGroupBox;
+
+namespace speedvane::ui {
+
+class AlertGrid;
+class AlertTableModel;
+class PointListChooser;
+class StatusBox;
+
+// The main window. It owns the program's state (the settings with the units text and the
+// check marks, the alert table, unsaved_edits), wires the menus to the core's commands and
+// is the host the batch run and the conversion work through.
+class Form1 : public QMainWindow, private BatchHost {
+  public:
+    // program_folder holds settings.ini, mph.csv and kph.csv: the executable's folder, or a
+    // test's own folder.
+    Form1(std::filesystem::path program_folder, UserDialogs& dialogs, PointListChooser& chooser,
+          LocalClock clock = &QDateTime::currentDateTime, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up, in this order: units "mph", the settings file, two status lines, the alert
+    // table of the current units, and then the window is shown.
+    void form_load();
+
+    const WindowSettings& settings() const { return m_settings; }
+    const AlertTable& table() const { return m_table; }
+    bool unsaved_edits() const { return m_unsaved_edits; }
+    bool run_under_way() const { return m_run_under_way; }
+
+  protected:
+    // Exit and the close box: the question when there are unsaved edits, then the settings
+    // file is written whatever the answer. During a batch run the request is held until the
+    // run has ended.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void create_controls();
+    void create_menus();
+    QAction* add_item(QMenu* menu, const char* name, const char* text);
+    void sync_check_marks();
+    void set_run_commands_enabled(bool enabled);
+
+    void populate_Grid();
+    void select_and_convert();
+    void save_values_command();
+    void switch_units(const std::string& chosen);
+    void choose_alert_type(bool always_shown);
+    void show_about();
+    void grid_key(std::size_t row, AlertColumn column, char16_t code);
+
+    // BatchHost
+    bool miles_per_hour() const override { return m_settings.menu_mph; }
+    bool always_shown() const override { return m_settings.menu_alert_always; }
+    const AlertTable& alert_table() const override { return m_table; }
+    NumberNotation number_notation() const override { return m_notation; }
+    void status(const std::string& txt) override;
+    void process_events(const ConversionProgress& progress) override;
+    UserDialogs& dialogs() override { return m_dialogs; }
+    std::vector<ChosenFile> choose_point_lists() override;
+    void set_grid_enabled(bool enabled) override;
+    std::string local_date_time_text() override;
+
+    const std::filesystem::path m_program_folder;
+    UserDialogs& m_dialogs;
+    PointListChooser& m_chooser;
+    const LocalClock m_clock;
+    const NumberNotation m_notation;
+
+    WindowSettings m_settings;
+    AlertTable m_table;
+    bool m_unsaved_edits = false;
+
+    bool m_run_under_way = false;
+    bool m_close_held = false;
+    EventPump m_pump;
+
+    QGroupBox* m_frame1 = nullptr;
+    QGroupBox* m_frame2 = nullptr;
+    AlertGrid* m_grid = nullptr;
+    AlertTableModel* m_model = nullptr;
+    StatusBox* m_status_box = nullptr;
+
+    QAction* m_select_convert = nullptr;
+    QAction* m_save_values = nullptr;
+    QAction* m_exit = nullptr;
+    QAction* m_mph = nullptr;
+    QAction* m_kph = nullptr;
+    QAction* m_alert_standard = nullptr;
+    QAction* m_alert_always = nullptr;
+    QAction* m_about = nullptr;
+};
+
+}  // namespace speedvane::ui

@@ -1,0 +1,164 @@
+// "Select and Convert Files" through the window: the status box, the grid and the commands
+// during a run, and a close request that arrives while files are converted.
+#include "window_fixture.h"
+
+namespace speedvane::testing {
+namespace {
+
+class BatchTest : public WindowTest {
+  protected:
+    // Point lists in a folder of their own, chosen in this order.
+    void choose(std::initializer_list<std::pair<const char*, const char*>> lists) {
+        for (const auto& [name, content] : lists) {
+            if (content) {
+                write_bytes(lists_folder / name, content);
+            }
+            chooser.chosen.push_back({(lists_folder / name).string(), name});
+        }
+    }
+
+    ProgramFolder lists_folder{false};
+};
+
+constexpr const char* kThreeLines =
+    "-1.5,51.5,\"Camera@30\",\"High Street\"\r\n"
+    ";a comment\r\n"
+    "-1.6,51.6,Other\r\n";
+constexpr const char* kTwoLines = "-1.7,51.7,Fixed@40\r\n-1.8,51.8,Point\r\n";
+
+TEST_F(BatchTest, TwoFilesLeaveTheStatusBoxAsListed) {
+    start_window();
+    choose({{"A.csv", kThreeLines}, {"B.csv", kTwoLines}});
+    const std::string before = status_text();
+
+    item("menu_select_convert")->trigger();
+
+    EXPECT_EQ(status_text(), before +
+                                 "Started converting at 21/12/2026 08:00:00 UTC...\n"
+                                 "\n"
+                                 "Converting 2 files ...\n"
+                                 "Converted 'A.csv' - 3 Items\n"
+                                 "Converted 'B.csv' - 2 Items\n"
+                                 "\n"
+                                 "Finished converting at 21/12/2026 08:00:05 UTC.\n");
+    for (const char* name : {"A", "B"}) {
+        EXPECT_TRUE(std::filesystem::exists(lists_folder / (std::string(name) + ".gpx"))) << name;
+        EXPECT_TRUE(std::filesystem::exists(lists_folder / (std::string(name) + ".csv.old")))
+            << name;
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text;
+    EXPECT_EQ(window->windowTitle(), "Speedvane");
+}
+
+TEST_F(BatchTest, CancelledDialogLogsNothing) {
+    start_window();
+    const std::string before = status_text();
+    item("menu_select_convert")->trigger();
+    EXPECT_EQ(chooser.shown, 1);
+    EXPECT_EQ(status_text(), before);
+    EXPECT_TRUE(grid()->isEnabled());
+    EXPECT_TRUE(item("menu_select_convert")->isEnabled());
+}
+
+TEST_F(BatchTest, GridAndRunCommandsAreDisabledWhileFilesConvert) {
+    start_window();
+    // The missing middle file shows the conversion's error box in the middle of the run.
+    choose({{"A.csv", kThreeLines}, {"Missing.csv", nullptr}, {"B.csv", kTwoLines}});
+    struct Seen {
+        bool grid, select_convert, mph, kph, save_values, alert_standard, alert_always, exit;
+    };
+    std::vector<Seen> seen;
+    dialogs.on_message = [&] {
+        seen.push_back({grid()->isEnabled(), item("menu_select_convert")->isEnabled(),
+                        item("menu_mph")->isEnabled(), item("menu_kph")->isEnabled(),
+                        item("menu_save_values")->isEnabled(),
+                        item("menu_alert_standard")->isEnabled(),
+                        item("menu_alert_always")->isEnabled(), item("menu_exit")->isEnabled()});
+    };
+
+    item("menu_select_convert")->trigger();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "An error has occured");
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].grid);
+    EXPECT_FALSE(seen[0].select_convert);
+    EXPECT_FALSE(seen[0].mph);
+    EXPECT_FALSE(seen[0].kph);
+    EXPECT_TRUE(seen[0].save_values);
+    EXPECT_TRUE(seen[0].alert_standard);
+    EXPECT_TRUE(seen[0].alert_always);
+    EXPECT_TRUE(seen[0].exit);
+
+    EXPECT_TRUE(
+        status_text().ends_with("Converted 'B.csv' - 2 Items\n\n"
+                                "Finished converting at 21/12/2026 08:00:05 UTC.\n"));
+    EXPECT_TRUE(grid()->isEnabled());
+    for (const char* name : {"menu_select_convert", "menu_mph", "menu_kph"}) {
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+    }
+}
+
+TEST_F(BatchTest, DisabledGridTakesNoKeys) {
+    start_window();
+    choose({{"A.csv", kThreeLines}, {"Missing.csv", nullptr}});
+    std::string distance_after_key;
+    dialogs.on_message = [&] {
+        type_into(1, 2, Qt::Key_9);
+        distance_after_key = shown_cell(1, 2);
+    };
+    item("menu_select_convert")->trigger();
+    EXPECT_EQ(distance_after_key, "440");
+    EXPECT_FALSE(window->unsaved_edits());
+}
+
+struct HeldCloseCase {
+    const char* name;
+    bool edited;
+    bool answer_yes;
+    bool closed;
+};
+
+class HeldCloseTest : public BatchTest, public ::testing::WithParamInterface<HeldCloseCase> {};
+
+TEST_P(HeldCloseTest, CloseDuringARunIsCarriedOutWhenTheRunEnds) {
+    const HeldCloseCase& c = GetParam();
+    start_window();
+    if (c.edited) {
+        type_into(1, 2, Qt::Key_1);
+    }
+    dialogs.answer_yes = c.answer_yes;
+    choose({{"A.csv", kThreeLines}, {"Missing.csv", nullptr}, {"B.csv", kTwoLines}});
+    bool closed_during_run = true;
+    std::size_t questions_during_run = 99;
+    dialogs.on_message = [&] {
+        window->close();
+        window->close();  // a second request is held as well, and logged once
+        closed_during_run = !window->isVisible();
+        questions_during_run = dialogs.questions.size();
+    };
+
+    item("menu_select_convert")->trigger();
+
+    EXPECT_FALSE(closed_during_run);
+    EXPECT_EQ(questions_during_run, 0u);
+    EXPECT_TRUE(
+        status_text().ends_with("The window will close when the conversion has finished.\n"
+                                "Converted 'B.csv' - 2 Items\n\n"
+                                "Finished converting at 21/12/2026 08:00:05 UTC.\n"))
+        << status_text();
+    EXPECT_EQ(dialogs.questions.size(), c.edited ? 1u : 0u);
+    EXPECT_EQ(folder.read("settings.ini"), "units=mph\r\nalways=False\r\n");
+    EXPECT_EQ(window->isVisible(), !c.closed);
+    EXPECT_TRUE(std::filesystem::exists(lists_folder / "B.gpx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, HeldCloseTest,
+                         ::testing::Values(HeldCloseCase{"without_edits", false, true, true},
+                                           HeldCloseCase{"edits_answered_no", true, false, false},
+                                           HeldCloseCase{"edits_answered_yes", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace speedvane::testing
