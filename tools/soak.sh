@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Soak run: converts COUNT (default 200) generated point lists of mixed good and bad content
+# in one batch run (fuzz/soak_driver.cpp, built with the sanitizers into build/fuzz), then
+# checks what is left on disk:
+#   - every good list gave a GPX file that xmllint accepts (against the GPX 1.1 + GpxExtensions
+#     v2 schemas when SPEEDVANE_SCHEMA_DIR or ../shared/schemas holds them, well-formedness
+#     otherwise) and was renamed to <list>.old unchanged;
+#   - every bad list is still there, unchanged and not renamed, an earlier GPX file beside it
+#     is unchanged, and exactly one error box named it;
+#   - no temporary file (.<target>.<hex>.tmp) remains.
+# Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+count=${1:-200}
+build=build/fuzz
+schema_dir=${SPEEDVANE_SCHEMA_DIR:-$(cd .. && pwd)/shared/schemas}
+schema="$schema_dir/gpx-with-garmin-v2.xsd"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DSPEEDVANE_BUILD_UI=OFF -DSPEEDVANE_BUILD_TESTS=OFF \
+    -DSPEEDVANE_BUILD_FUZZ=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target soak_driver
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/speedvane-soak-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+"$build/fuzz/soak_driver" "$work" "$count"
+
+problems=0
+problem() {
+    echo "FAIL: $*"
+    problems=$((problems + 1))
+}
+
+if [ -f "$schema" ]; then
+    xmllint_check=(xmllint --noout --nonet --schema "$schema")
+    echo "checking GPX files against $schema"
+else
+    xmllint_check=(xmllint --noout --nonet)
+    echo "schemas not found at $schema_dir: checking well-formedness only"
+fi
+
+good=0
+bad=0
+gpx_files=()
+while read -r title kind; do
+    stem=${title%????}
+    if [ "$kind" = good ]; then
+        good=$((good + 1))
+        [ -e "$work/$title" ] && problem "$title: good list was not renamed"
+        cmp -s "$work/originals/$title" "$work/$title.old" ||
+            problem "$title: $title.old is missing or differs from the list"
+        if [ -f "$work/$stem.gpx" ]; then
+            gpx_files+=("$work/$stem.gpx")
+        else
+            problem "$title: no GPX file"
+        fi
+        grep -qF "'$title'" "$work/messages.txt" && problem "$title: an error box for a good list"
+    else
+        bad=$((bad + 1))
+        cmp -s "$work/originals/$title" "$work/$title" || problem "$title: bad list changed or gone"
+        [ -e "$work/$title.old" ] && problem "$title: bad list was renamed"
+        if [ -e "$work/originals/$stem.gpx" ]; then
+            cmp -s "$work/originals/$stem.gpx" "$work/$stem.gpx" ||
+                problem "$title: the earlier GPX file was damaged"
+        else
+            [ -e "$work/$stem.gpx" ] && problem "$title: a GPX file was left for a bad list"
+        fi
+        boxes=$(grep -cF "of '$title'" "$work/messages.txt" || true)
+        [ "$boxes" -eq 1 ] || problem "$title: $boxes error boxes name it, expected 1"
+    fi
+done <"$work/expected.txt"
+
+total_boxes=$(wc -l <"$work/messages.txt")
+[ "$total_boxes" -eq "$bad" ] || problem "$total_boxes error boxes for $bad bad lists"
+converted=$(grep -c "^Converted '" "$work/status.txt" || true)
+[ "$converted" -eq "$good" ] || problem "$converted status lines for $good good lists"
+
+if [ ${#gpx_files[@]} -gt 0 ]; then
+    if ! "${xmllint_check[@]}" "${gpx_files[@]}" >"$work/xmllint.log" 2>&1; then
+        grep -v ' validates$' "$work/xmllint.log" | head -20
+        problem "xmllint rejected GPX files"
+    fi
+fi
+
+leftovers=$(find "$work" -maxdepth 1 -name '.*.tmp' | wc -l)
+[ "$leftovers" -eq 0 ] || problem "$leftovers temporary files left behind"
+
+echo "soak: $good good lists converted and renamed, $bad bad lists left as they were," \
+    "${#gpx_files[@]} GPX files checked by xmllint, $leftovers temporary files"
+if [ "$problems" -ne 0 ]; then
+    echo "soak run failed: $problems problems"
+    exit 1
+fi
+echo "soak run passed"
