@@ -48,7 +48,12 @@ std::string quoted_for_message(std::string_view text) {
     if (text.size() <= kMaxShown) {
         out.append(text);
     } else {
-        out.append(text.substr(0, kMaxShown));
+        // Cut before a character, never inside one: the message is UTF-8 text.
+        std::size_t cut = kMaxShown;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) {
+            --cut;
+        }
+        out.append(text.substr(0, cut));
         out.append("...");
     }
     out.push_back('\'');
