@@ -118,6 +118,7 @@ struct HeldCloseCase {
     bool edited;
     bool answer_yes;
     bool closed;
+    friend void PrintTo(const HeldCloseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HeldCloseTest : public BatchTest, public ::testing::WithParamInterface<HeldCloseCase> {};

@@ -14,6 +14,7 @@ struct CloseCase {
     bool through_exit;  // the Exit item, otherwise a close request as from the close box
     bool asked;
     bool closed;
+    friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CloseTest : public WindowTest, public ::testing::WithParamInterface<CloseCase> {};

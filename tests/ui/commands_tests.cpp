@@ -16,6 +16,7 @@ struct UnitsCase {
     bool asked;
     std::string units_after;
     bool edit_kept;
+    friend void PrintTo(const UnitsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnitsSwitchTest : public WindowTest, public ::testing::WithParamInterface<UnitsCase> {};

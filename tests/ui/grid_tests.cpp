@@ -21,6 +21,7 @@ struct KeyCase {
     // Distance and time of rows 1 to 3 afterwards, "distance/time" each.
     std::array<std::string, 3> rows;
     bool unsaved;
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GridKeyTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};

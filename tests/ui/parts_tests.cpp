@@ -126,6 +126,7 @@ struct LocaleCase {
     const char* locale;
     char decimal_separator;
     const char* date_time;  // 21 December 2026 08:00:05 UTC; nullptr: not compared
+    friend void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.locale; }
 };
 
 class RegionalTexts : public ::testing::TestWithParam<LocaleCase> {};

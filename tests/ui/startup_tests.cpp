@@ -20,6 +20,7 @@ struct StartupCase {
     bool always_checked;
     std::string speed_title;
     std::string first_row;  // type, speed and distance of data row 1, from that unit file
+    friend void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StartupTest : public WindowTest, public ::testing::WithParamInterface<StartupCase> {};

@@ -1,0 +1,230 @@
+// Long conversions through the real window (offscreen): the event loop keeps being served, the
+// caption shows progress, and the window adds little to the core's own time.
+#include <QEvent>
+#include <QRegularExpression>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+#include "alerts/alert_table_commands.h"
+#include "conversion/point_list_conversion.h"
+#include "window_fixture.h"
+
+namespace speedvane::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+using namespace std::chrono_literals;
+
+// A realistic list: comment lines, points with and without a speed tag, quoted names and
+// comments, all in the period notation.
+void write_point_list(const std::filesystem::path& path, std::size_t lines) {
+    std::string text;
+    text.reserve(lines * 48);
+    for (std::size_t i = 0; i < lines; ++i) {
+        const std::string lon = "-1." + std::to_string(100000 + i % 900000);
+        const std::string lat = "51." + std::to_string(200000 + i % 800000);
+        switch (i % 10) {
+            case 0:
+                text += ";section " + std::to_string(i) + "\r\n";
+                break;
+            case 1:
+            case 4:
+            case 7:
+                text +=
+                    lon + "," + lat + ",\"Camera " + std::to_string(i) + "@30\",\"High St\"\r\n";
+                break;
+            case 2:
+            case 5:
+                text += lon + "," + lat + ",Camera@50\r\n";
+                break;
+            case 3:
+            case 8:
+                text += lon + "," + lat + ",Point " + std::to_string(i) + ",a comment\r\n";
+                break;
+            default:
+                text += lon + "," + lat + ",Site@40,\r\n";
+                break;
+        }
+    }
+    write_bytes(path, text);
+}
+
+// The core alone: the host does nothing between lines.
+class QuietHost : public ConversionHost {
+  public:
+    explicit QuietHost(const std::filesystem::path& program_folder) {
+        bool unsaved = false;
+        populate_table(program_folder, "mph", m_table, unsaved, m_dialogs);
+    }
+    bool miles_per_hour() const override { return true; }
+    bool always_shown() const override { return false; }
+    const AlertTable& alert_table() const override { return m_table; }
+    NumberNotation number_notation() const override { return NumberNotation::period(); }
+    void status(const std::string& txt) override { last_status = txt; }
+    void process_events(const ConversionProgress&) override {}
+    UserDialogs& dialogs() override { return m_dialogs; }
+
+    std::string last_status;
+
+  private:
+    AlertTable m_table;
+    FakeDialogs m_dialogs;
+};
+
+class LongConversionTest : public WindowTest {
+  protected:
+    // A fresh copy of the master list for each run, since a conversion renames its list.
+    std::filesystem::path fresh_copy(const std::filesystem::path& master) {
+        const std::filesystem::path list = lists / "Fixed.csv";
+        std::filesystem::remove(lists / "Fixed.csv.old");
+        std::filesystem::remove(lists / "Fixed.gpx");
+        std::filesystem::copy_file(master, list, std::filesystem::copy_options::overwrite_existing);
+        return list;
+    }
+    Clock::duration core_time(const std::filesystem::path& master) {
+        const std::filesystem::path list = fresh_copy(master);
+        QuietHost host(folder.path());
+        const auto started = Clock::now();
+        convert(list.string(), "Fixed.csv", host);
+        const auto taken = Clock::now() - started;
+        EXPECT_TRUE(host.last_status.starts_with("Converted 'Fixed.csv'")) << host.last_status;
+        return taken;
+    }
+    Clock::duration window_time(const std::filesystem::path& master) {
+        const std::filesystem::path list = fresh_copy(master);
+        chooser.chosen = {{list.string(), "Fixed.csv"}};
+        const auto started = Clock::now();
+        item("menu_select_convert")->trigger();
+        const auto taken = Clock::now() - started;
+        EXPECT_TRUE(std::filesystem::exists(lists / "Fixed.csv.old"));
+        return taken;
+    }
+
+    ProgramFolder lists{false};
+};
+
+// Counts paint events of one widget.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
+    start_window();
+    // Enough lines for about two seconds in this build, so the progress caption shows as well.
+    const std::filesystem::path sample = lists / "sample.master";
+    write_point_list(sample, 100'000);
+    const double sample_ms = Milliseconds(core_time(sample)).count();
+    const auto lines = static_cast<std::size_t>(
+        std::clamp(100'000 * 2000.0 / std::max(sample_ms, 1.0), 200'000.0, 4'000'000.0));
+    const std::filesystem::path master = lists / "long.master";
+    write_point_list(master, lines);
+    const std::filesystem::path list = fresh_copy(master);
+    chooser.chosen = {{list.string(), "Fixed.csv"}};
+
+    QWidget* status_view = find<QPlainTextEdit>("Text1")->viewport();
+    PaintCounter counter;
+    status_view->installEventFilter(&counter);
+    std::vector<Clock::time_point> ticks;
+    QStringList captions;
+    QTimer timer;
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ticks.push_back(Clock::now());
+        captions << window->windowTitle();
+        status_view->update();
+    });
+    Clock::time_point run_started;
+    int paints_before = 0;
+    chooser.on_shown = [&] {
+        run_started = Clock::now();
+        paints_before = counter.paints;
+        timer.start();
+    };
+
+    item("menu_select_convert")->trigger();
+
+    const Clock::time_point run_ended = Clock::now();
+    const int paints_during_run = counter.paints - paints_before;
+    timer.stop();
+    ASSERT_TRUE(std::filesystem::exists(lists / "Fixed.csv.old"));
+    ASSERT_FALSE(ticks.empty());
+    Clock::duration widest = ticks.front() - run_started;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+        widest = std::max(widest, ticks[i] - ticks[i - 1]);
+    }
+    widest = std::max(widest, run_ended - ticks.back());
+    const double run_ms = Milliseconds(run_ended - run_started).count();
+    RecordProperty("lines", static_cast<int>(lines));
+    RecordProperty("run_ms", static_cast<int>(run_ms));
+    RecordProperty(
+        "widest_gap_us",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(widest).count()));
+    std::cout << lines << " lines in " << run_ms << " ms; " << ticks.size() << " timer ticks, "
+              << paints_during_run << " repaints, widest gap between turns "
+              << Milliseconds(widest).count() << " ms\n";
+    EXPECT_LE(widest, 50ms);
+    EXPECT_GE(paints_during_run, 2);
+
+    ASSERT_GT(run_ms, 1200.0) << "the run must outlast the progress delay";
+    const QRegularExpression progress(QStringLiteral("^Speedvane - Fixed\\.csv (\\d+)%$"));
+    int last_percent = -1;
+    for (const QString& caption : captions) {
+        const QRegularExpressionMatch match = progress.match(caption);
+        if (match.hasMatch()) {
+            const int percent = match.captured(1).toInt();
+            EXPECT_GE(percent, last_percent);
+            EXPECT_LE(percent, 100);
+            last_percent = percent;
+        } else {
+            EXPECT_EQ(caption, "Speedvane");
+        }
+    }
+    EXPECT_GT(last_percent, 0) << "no progress shown in the caption";
+    EXPECT_EQ(captions.front(), "Speedvane") << "no progress in the first second";
+    EXPECT_EQ(window->windowTitle(), "Speedvane");
+    EXPECT_TRUE(status_text().ends_with("Converted 'Fixed.csv' - " + std::to_string(lines) +
+                                        " Items\n\nFinished converting at 21/12/2026 08:00:05 "
+                                        "UTC.\n"))
+        << "progress adds no status lines";
+}
+
+TEST_F(LongConversionTest, WindowTakesAtMostAQuarterMoreThanTheCoreOnAMillionLines) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "timing against the core is only meaningful in an optimised build (the "
+                    "core runs unoptimised here while Qt does not); build with "
+                    "CMAKE_BUILD_TYPE=Release to run it";
+#endif
+    start_window();
+    const std::filesystem::path master = lists / "million.master";
+    write_point_list(master, 1'000'000);
+    std::vector<double> core_ms;
+    std::vector<double> window_ms;
+    core_time(master);  // warms the page cache and the allocator
+    for (int run = 0; run < 3; ++run) {
+        core_ms.push_back(Milliseconds(core_time(master)).count());
+        window_ms.push_back(Milliseconds(window_time(master)).count());
+    }
+    std::sort(core_ms.begin(), core_ms.end());
+    std::sort(window_ms.begin(), window_ms.end());
+    const double core = core_ms[1];
+    const double through_window = window_ms[1];
+    RecordProperty("core_ms", static_cast<int>(core));
+    RecordProperty("window_ms", static_cast<int>(through_window));
+    std::cout << "1000000 lines: core " << core << " ms, window " << through_window << " ms, ratio "
+              << through_window / core << " (medians of 3)\n";
+    EXPECT_LE(through_window, core * 1.25);
+}
+
+}  // namespace
+}  // namespace speedvane::testing
