@@ -12,14 +12,22 @@ void EventPump::begin_run() {
 }
 
 EventPump::Offer EventPump::after_line(const ConversionProgress& progress) {
+    const bool new_file = progress.ftitle.data() != m_file_title ||
+                          progress.bytes_total != m_file_size ||
+                          progress.bytes_read <= m_bytes_read;
+    m_bytes_read = progress.bytes_read;
+    if (!new_file && ++m_lines_since_clock_read < kLinesPerClockRead &&
+        progress.bytes_read - m_bytes_at_clock_read < kBytesPerClockRead) {
+        return {};
+    }
+    m_lines_since_clock_read = 0;
+    m_bytes_at_clock_read = progress.bytes_read;
     const Clock::time_point now = m_now();
-    if (progress.ftitle.data() != m_file_title || progress.bytes_total != m_file_size ||
-        progress.bytes_read <= m_bytes_read) {
+    if (new_file) {
         m_file_title = progress.ftitle.data();
         m_file_size = progress.bytes_total;
         m_file_started = now;
     }
-    m_bytes_read = progress.bytes_read;
     if (now - m_last_turn < kTurnInterval) {
         return {};
     }

@@ -19,6 +19,11 @@ class EventPump {
 
     static constexpr std::chrono::milliseconds kTurnInterval{10};
     static constexpr std::chrono::milliseconds kProgressDelay{1000};
+    // A clock read costs some 30 ns, a short line of a point list a few hundred: the clock is
+    // read after every 8th line, or sooner once 16 KiB have been read (long lines), and at the
+    // first line of every file.
+    static constexpr unsigned kLinesPerClockRead = 8;
+    static constexpr std::uint64_t kBytesPerClockRead = 16 * 1024;
 
     struct Offer {
         bool turn_due = false;
@@ -47,6 +52,8 @@ class EventPump {
     const char* m_file_title = nullptr;
     std::uint64_t m_file_size = 0;
     std::uint64_t m_bytes_read = 0;
+    unsigned m_lines_since_clock_read = 0;
+    std::uint64_t m_bytes_at_clock_read = 0;
 };
 
 }  // namespace speedvane::ui

@@ -35,13 +35,14 @@ QRect twips_rect(int left, int top, int width, int height) {
 }  // namespace
 
 Form1::Form1(std::filesystem::path program_folder, UserDialogs& dialogs, PointListChooser& chooser,
-             LocalClock clock, QWidget* parent)
+             LocalClock clock, EventPump::Now pump_clock, QWidget* parent)
     : QMainWindow(parent),
       m_program_folder(std::move(program_folder)),
       m_dialogs(dialogs),
       m_chooser(chooser),
       m_clock(std::move(clock)),
-      m_notation(number_notation_of(QLocale::system())) {
+      m_notation(number_notation_of(QLocale::system())),
+      m_pump(pump_clock) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     setWindowIcon(program_icon());

@@ -27,8 +27,11 @@ class Form1 : public QMainWindow, private BatchHost {
   public:
     // program_folder holds settings.ini, mph.csv and kph.csv: the executable's folder, or a
     // test's own folder.
+    // clock gives the date and time of the status lines, pump_clock the pace of the event
+    // pump; tests pass their own.
     Form1(std::filesystem::path program_folder, UserDialogs& dialogs, PointListChooser& chooser,
-          LocalClock clock = &QDateTime::currentDateTime, QWidget* parent = nullptr);
+          LocalClock clock = &QDateTime::currentDateTime,
+          EventPump::Now pump_clock = &EventPump::Clock::now, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Start-up, in this order: units "mph", the settings file, two status lines, the alert

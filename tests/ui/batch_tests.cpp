@@ -1,5 +1,8 @@
 // "Select and Convert Files" through the window: the status box, the grid and the commands
 // during a run, and a close request that arrives while files are converted.
+#include <QEvent>
+#include <algorithm>
+
 #include "window_fixture.h"
 
 namespace speedvane::testing {
@@ -111,6 +114,68 @@ TEST_F(BatchTest, DisabledGridTakesNoKeys) {
     item("menu_select_convert")->trigger();
     EXPECT_EQ(distance_after_key, "440");
     EXPECT_FALSE(window->unsaved_edits());
+}
+
+// A pump clock that moves on one millisecond at every reading.
+int pump_clock_reads = 0;
+ui::EventPump::Clock::time_point millisecond_per_reading() {
+    return ui::EventPump::Clock::time_point(std::chrono::milliseconds(pump_clock_reads++));
+}
+
+// Records every caption the window is given.
+class CaptionRecorder : public QObject {
+  public:
+    std::vector<std::string> captions;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange) {
+            captions.push_back(static_cast<QWidget*>(watched)->windowTitle().toStdString());
+        }
+        return false;
+    }
+};
+
+TEST_F(BatchTest, FileOfMoreThanASecondShowsItsProgressInTheCaption) {
+    pump_clock_reads = 0;
+    make_window(&millisecond_per_reading);
+    window->form_load();
+    // The clock is read every eighth line, so 20000 lines take 2.5 s on this clock and the
+    // progress shows from about 40% on.
+    std::string long_list;
+    for (int line = 0; line < 20000; ++line) {
+        long_list += "-1.5,51.5,Camera@30\r\n";
+    }
+    choose({{"Long.csv", long_list.c_str()}, {"Short.csv", kTwoLines}});
+    CaptionRecorder recorder;
+    window->installEventFilter(&recorder);
+
+    item("menu_select_convert")->trigger();
+
+    std::vector<int> percents;
+    std::size_t back_to_plain = 0;
+    for (const std::string& caption : recorder.captions) {
+        if (caption.starts_with("Speedvane - Long.csv ") && caption.ends_with("%")) {
+            EXPECT_EQ(back_to_plain, 0u) << "progress after the file was done: " << caption;
+            percents.push_back(std::stoi(caption.substr(21)));
+        } else {
+            EXPECT_EQ(caption, "Speedvane");
+            ++back_to_plain;
+        }
+    }
+    ASSERT_FALSE(percents.empty());
+    EXPECT_GE(percents.front(), 35);
+    EXPECT_LE(percents.front(), 45);
+    EXPECT_GE(percents.back(), 99);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_GE(back_to_plain, 1u);
+    EXPECT_EQ(window->windowTitle(), "Speedvane");
+    EXPECT_TRUE(
+        status_text().ends_with("Converting 2 files ...\n"
+                                "Converted 'Long.csv' - 20000 Items\n"
+                                "Converted 'Short.csv' - 2 Items\n\n"
+                                "Finished converting at 21/12/2026 08:00:05 UTC.\n"))
+        << status_text();
 }
 
 struct HeldCloseCase {

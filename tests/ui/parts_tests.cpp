@@ -23,7 +23,9 @@ using namespace std::chrono_literals;
 using ui::EventPump;
 
 EventPump::Clock::time_point fake_time;
+int clock_reads = 0;
 EventPump::Clock::time_point fake_now() {
+    ++clock_reads;
     return fake_time;
 }
 void set_fake_time(std::chrono::milliseconds since_start) {
@@ -32,8 +34,8 @@ void set_fake_time(std::chrono::milliseconds since_start) {
 
 struct PumpStep {
     int at_ms;
-    const char* ftitle;  // the title text of the file being converted
-    std::uint64_t bytes_read;
+    const char* ftitle;        // the title text of the file being converted
+    std::uint64_t bytes_read;  // in steps of 64 KiB, so that every step reads the clock
     std::uint64_t bytes_total;
     bool turn;
     int percent;  // -1: no progress to show
@@ -63,8 +65,8 @@ TEST(EventPump, TurnsComeEveryTenMillisecondsAndProgressAfterASecondOfOneFile) {
     pump.begin_run();
     for (const PumpStep& step : steps) {
         set_fake_time(std::chrono::milliseconds(step.at_ms));
-        const EventPump::Offer offer =
-            pump.after_line({std::string_view(step.ftitle), step.bytes_read, step.bytes_total});
+        const EventPump::Offer offer = pump.after_line(
+            {std::string_view(step.ftitle), step.bytes_read * 65536, step.bytes_total * 65536});
         EXPECT_EQ(offer.turn_due, step.turn) << "at " << step.at_ms << " ms";
         EXPECT_EQ(offer.percent.value_or(-1), step.percent) << "at " << step.at_ms << " ms";
         if (offer.turn_due) {
@@ -79,13 +81,33 @@ TEST(EventPump, IntervalCountsFromTheEndOfTheLastTurn) {
     EventPump pump(&fake_now);
     pump.begin_run();
     set_fake_time(10ms);
-    ASSERT_TRUE(pump.after_line({title, 1, 100}).turn_due);
+    constexpr std::uint64_t kLongLine = 20000;  // bytes; each long line reads the clock
+    ASSERT_TRUE(pump.after_line({title, kLongLine, 10 * kLongLine}).turn_due);
     set_fake_time(25ms);  // the window took 15 ms for its events
     pump.turn_done();
     set_fake_time(34ms);
-    EXPECT_FALSE(pump.after_line({title, 2, 100}).turn_due);
+    EXPECT_FALSE(pump.after_line({title, 2 * kLongLine, 10 * kLongLine}).turn_due);
     set_fake_time(35ms);
-    EXPECT_TRUE(pump.after_line({title, 3, 100}).turn_due);
+    EXPECT_TRUE(pump.after_line({title, 3 * kLongLine, 10 * kLongLine}).turn_due);
+}
+
+TEST(EventPump, ShortLinesReadTheClockEveryEighthLineAndAtEveryNewFile) {
+    const std::string first = "Fixed.csv";
+    const std::string second = "Mobile.csv";
+    set_fake_time(0ms);
+    EventPump pump(&fake_now);
+    pump.begin_run();
+    clock_reads = 0;
+    std::uint64_t bytes = 0;
+    for (int line = 1; line <= 24; ++line) {
+        bytes += 40;
+        pump.after_line({first, bytes, 100000});
+    }
+    EXPECT_EQ(clock_reads, 3);  // lines 1, 9 and 17: the file's first, then every eighth
+    pump.after_line({second, 40, 100000});
+    EXPECT_EQ(clock_reads, 4);
+    pump.after_line({second, 40 + 16 * 1024, 100000});  // one long line
+    EXPECT_EQ(clock_reads, 5);
 }
 
 TEST(StatusBox, AppendsEachTextWithALineEndAndKeepsTheCaretAtTheEnd) {

@@ -1,7 +1,6 @@
-// Long conversions through the real window (offscreen): the event loop keeps being served, the
-// caption shows progress, and the window adds little to the core's own time.
+// Long conversions through the real window (offscreen): the event loop keeps being served, and
+// the window adds little to the core's own time.
 #include <QEvent>
-#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -121,12 +120,12 @@ class PaintCounter : public QObject {
 
 TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
     start_window();
-    // Enough lines for about two seconds in this build, so the progress caption shows as well.
+    // Enough lines for more than a second in this build.
     const std::filesystem::path sample = lists / "sample.master";
     write_point_list(sample, 100'000);
     const double sample_ms = Milliseconds(core_time(sample)).count();
     const auto lines = static_cast<std::size_t>(
-        std::clamp(100'000 * 2000.0 / std::max(sample_ms, 1.0), 200'000.0, 4'000'000.0));
+        std::clamp(100'000 * 1500.0 / std::max(sample_ms, 1.0), 200'000.0, 2'000'000.0));
     const std::filesystem::path master = lists / "long.master";
     write_point_list(master, lines);
     const std::filesystem::path list = fresh_copy(master);
@@ -136,12 +135,10 @@ TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
     PaintCounter counter;
     status_view->installEventFilter(&counter);
     std::vector<Clock::time_point> ticks;
-    QStringList captions;
     QTimer timer;
     timer.setInterval(2);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ticks.push_back(Clock::now());
-        captions << window->windowTitle();
         status_view->update();
     });
     Clock::time_point run_started;
@@ -176,22 +173,6 @@ TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
     EXPECT_LE(widest, 50ms);
     EXPECT_GE(paints_during_run, 2);
 
-    ASSERT_GT(run_ms, 1200.0) << "the run must outlast the progress delay";
-    const QRegularExpression progress(QStringLiteral("^Speedvane - Fixed\\.csv (\\d+)%$"));
-    int last_percent = -1;
-    for (const QString& caption : captions) {
-        const QRegularExpressionMatch match = progress.match(caption);
-        if (match.hasMatch()) {
-            const int percent = match.captured(1).toInt();
-            EXPECT_GE(percent, last_percent);
-            EXPECT_LE(percent, 100);
-            last_percent = percent;
-        } else {
-            EXPECT_EQ(caption, "Speedvane");
-        }
-    }
-    EXPECT_GT(last_percent, 0) << "no progress shown in the caption";
-    EXPECT_EQ(captions.front(), "Speedvane") << "no progress in the first second";
     EXPECT_EQ(window->windowTitle(), "Speedvane");
     EXPECT_TRUE(status_text().ends_with("Converted 'Fixed.csv' - " + std::to_string(lines) +
                                         " Items\n\nFinished converting at 21/12/2026 08:00:05 "

@@ -57,11 +57,14 @@ class ProgramFolder {
 // 21 December 2026 08:00:00 UTC and moves on five seconds at every reading.
 class WindowTest : public ::testing::Test {
   protected:
-    void make_window() {
-        window = std::make_unique<ui::Form1>(folder.path(), dialogs, chooser, [this] {
-            const QDateTime start(QDate(2026, 12, 21), QTime(8, 0), QTimeZone::utc());
-            return start.addSecs(5 * clock_reads++);
-        });
+    void make_window(ui::EventPump::Now pump_clock = &ui::EventPump::Clock::now) {
+        window = std::make_unique<ui::Form1>(
+            folder.path(), dialogs, chooser,
+            [this] {
+                const QDateTime start(QDate(2026, 12, 21), QTime(8, 0), QTimeZone::utc());
+                return start.addSecs(5 * clock_reads++);
+            },
+            pump_clock);
     }
     void start_window() {
         make_window();

@@ -1,0 +1,114 @@
+#!/bin/bash
+# The real program in a real X server: the built executable in a program folder of its own,
+# a point list converted through the File menu and the file-open dialog (driven with xdotool),
+# a close request from a window manager, and the settings file it leaves behind.
+#
+# Usage: end_to_end.sh <speedvane executable> <folder with mph.csv and kph.csv> <screenshot>
+# Exits 77 (skipped) when Xvfb, openbox, wmctrl, xdotool or ImageMagick's import is missing.
+set -u
+
+executable=$1
+unit_files=$2
+screenshot=$3
+readonly SKIPPED=77
+readonly WAIT_SECONDS=30
+
+for tool in Xvfb openbox wmctrl xdotool import; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool imagemagick)"
+        exit $SKIPPED
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+cleanup() {
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAILED: $*"
+    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
+    exit 1
+}
+# Polls a condition once a tenth of a second, for at most WAIT_SECONDS.
+wait_for() {
+    local what=$1
+    shift
+    local tries=$((WAIT_SECONDS * 10))
+    until "$@"; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+program="$work/program"
+lists="$work/lists"
+mkdir -p "$program" "$lists"
+cp "$executable" "$program/speedvane"
+cp "$unit_files/mph.csv" "$unit_files/kph.csv" "$program/"
+printf '%s\r\n' ';fixed cameras' '-1.5,51.5,"Camera@30","High Street"' '-1.6,51.6,Camera@50' \
+    '-1.7,51.7,Camera' >"$lists/Fixed.csv"
+
+# A display of its own: Xvfb picks a free number and writes it to the descriptor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_for "Xvfb" test -s "$work/display"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
+
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wait_for "the window manager" wmctrl -m
+
+"$program/speedvane" >"$work/app.log" 2>&1 &
+app_pid=$!
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+main_window_shown() { [ -n "$(find_window '^Speedvane$')" ]; }
+wait_for "the Speedvane window" main_window_shown
+window=$(find_window '^Speedvane$')
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+sleep 0.5
+
+# "Select and Convert Files" is the first item of the File menu, the menu bar's first title.
+xdotool mousemove --window "$window" 12 8 click 1
+sleep 0.5
+xdotool key Down Return
+dialog_shown() { [ -n "$(find_window '^Open$')" ]; }
+wait_for "the file-open dialog" dialog_shown
+sleep 0.5
+xdotool type --delay 15 "$lists/Fixed.csv"
+xdotool key Return
+
+wait_for "Fixed.gpx" test -s "$lists/Fixed.gpx"
+wait_for "Fixed.csv.old" test -f "$lists/Fixed.csv.old"
+grep -q '<Proximity>' "$lists/Fixed.gpx" || fail "Fixed.gpx holds no proximity distance"
+sleep 0.5
+import -window root "$screenshot" || fail "no screenshot"
+
+# A close request as from the close box, sent by the window manager.
+wmctrl -F -c Speedvane
+program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for "the program to end" program_ended
+wait "$app_pid"
+status=$?
+app_pid=""
+[ $status -eq 0 ] || fail "the program ended with status $status"
+
+expected=$(printf 'units=mph\r\nalways=False\r\n')
+[ -f "$program/settings.ini" ] || fail "no settings.ini written at close"
+[ "$(cat "$program/settings.ini")" = "$expected" ] ||
+    fail "settings.ini holds $(od -c "$program/settings.ini")"
+echo "PASSED: Fixed.csv converted through the menu and the dialog; settings.ini written at close"
+echo "screenshot: $screenshot"
