@@ -32,18 +32,19 @@ std::string drop_trailing_blanks(std::string text) {
     return text;
 }
 
-// Line ends in text[0, end): CR LF, lone CR and lone LF each count once.
-std::size_t line_ends_before(std::string_view text, std::size_t end) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n'))) {
-            ++count;
-        }
+// line_ends[i]: line ends in text[0, i), where CR LF, a lone CR and a lone LF count once.
+std::vector<std::size_t> line_ends_before(std::string_view text) {
+    std::vector<std::size_t> line_ends(text.size() + 1, 0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool ends =
+            text[i] == '\n' || (text[i] == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n'));
+        line_ends[i + 1] = line_ends[i] + (ends ? 1 : 0);
     }
-    return count;
+    return line_ends;
 }
 
 std::vector<ReferenceField> reference_fields(std::string_view text) {
+    const std::vector<std::size_t> line_ends = line_ends_before(text);
     std::vector<ReferenceField> fields;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -77,7 +78,7 @@ std::vector<ReferenceField> reference_fields(std::string_view text) {
                 ++pos;
             }
         }
-        fields.push_back({std::move(field), 1 + line_ends_before(text, pos)});
+        fields.push_back({std::move(field), 1 + line_ends[pos]});
     }
     return fields;
 }
