@@ -70,12 +70,16 @@ unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
 
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-wait_for "the window manager" wmctrl -m
+wm_running() { wmctrl -m >/dev/null 2>&1; }
+wait_for "the window manager" wm_running
 
 "$program/speedvane" >"$work/app.log" 2>&1 &
 app_pid=$!
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-main_window_shown() { [ -n "$(find_window '^Speedvane$')" ]; }
+main_window_shown() {
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window showed"
+    [ -n "$(find_window '^Speedvane$')" ]
+}
 wait_for "the Speedvane window" main_window_shown
 window=$(find_window '^Speedvane$')
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
