@@ -1,8 +1,10 @@
 #include "common/number_reading.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -93,56 +95,81 @@ std::optional<double> convert_checked(std::string_view text) {
     return negative ? -value : value;
 }
 
-// The text in from_chars form when it is one decimal number with blanks around it: optional
-// sign, digits with an optional fraction after the separator, and, where allowed, an exponent.
-std::optional<std::string> normalise_number(std::string_view text, char separator,
-                                            bool allow_exponent) {
+// Reads text when it is one decimal number with blanks around it: optional sign, digits with
+// an optional fraction after the separator, and, where allowed, an exponent. The text is
+// checked where it stands; only a separator other than the period needs a copy, because
+// from_chars knows the period only.
+//
+// Coordinates and speeds have few digits: with at most 15 digits and no exponent the digits
+// form an integer below 2^53 and the power of ten is exact, so one division gives the
+// correctly rounded value, the same double from_chars gives, at a fraction of the cost.
+std::optional<double> read_decimal(std::string_view text, char separator, bool allow_exponent) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::size_t kExactDigits = 15;
     text = trim_blanks(text);
-    std::string normal;
-    normal.reserve(text.size());
     std::size_t i = 0;
+    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        normal.push_back(text[i++]);
+        negative = text[i] == '-';
+        ++i;
     }
     std::size_t digits = 0;
-    auto take_digits = [&](std::size_t& count) {
+    // The digits as one integer; it wraps around past 19 digits, but is used only up to 15.
+    std::uint64_t mantissa = 0;
+    auto take_digits = [&] {
+        const std::size_t first = i;
         while (i < text.size() && is_digit(text[i])) {
-            normal.push_back(text[i++]);
-            ++count;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+            ++i;
         }
+        digits += i - first;
+        return i - first;
     };
-    take_digits(digits);
+    take_digits();
+    std::size_t separator_at = std::string_view::npos;
+    std::size_t fraction_digits = 0;
     if (i < text.size() && text[i] == separator) {
-        normal.push_back('.');
-        ++i;
-        take_digits(digits);
+        separator_at = i++;
+        fraction_digits = take_digits();
     }
     if (digits == 0) {
         return std::nullopt;
     }
+    bool has_exponent = false;
     if (allow_exponent && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        normal.push_back('e');
+        has_exponent = true;
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            normal.push_back(text[i++]);
+            ++i;
         }
-        std::size_t exponent_digits = 0;
-        take_digits(exponent_digits);
-        if (exponent_digits == 0) {
+        const std::size_t exponent_start = i;
+        while (i < text.size() && is_digit(text[i])) {
+            ++i;
+        }
+        if (i == exponent_start) {
             return std::nullopt;
         }
     }
     if (i != text.size()) {
         return std::nullopt;
     }
-    return normal;
+    if (FLT_EVAL_METHOD == 0 && !has_exponent && digits <= kExactDigits) {
+        const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
+        return negative ? -value : value;
+    }
+    if (separator_at == std::string_view::npos || separator == '.') {
+        return convert_checked(text);
+    }
+    std::string normal(text);
+    normal[separator_at] = '.';
+    return convert_checked(normal);
 }
 
 }  // namespace
 
 std::optional<double> parse_number_strict(std::string_view text, const NumberNotation& notation) {
-    auto normal = normalise_number(text, notation.decimal_separator, /*allow_exponent=*/true);
-    return normal ? convert_checked(*normal) : std::nullopt;
+    return read_decimal(text, notation.decimal_separator, /*allow_exponent=*/true);
 }
 
 double read_number_strict(std::string_view text, const NumberNotation& notation) {
@@ -222,8 +249,7 @@ double read_number_lenient(std::string_view text) {
 }
 
 std::optional<double> parse_plain_decimal(std::string_view text) {
-    auto normal = normalise_number(text, '.', /*allow_exponent=*/false);
-    return normal ? convert_checked(*normal) : std::nullopt;
+    return read_decimal(text, '.', /*allow_exponent=*/false);
 }
 
 }  // namespace speedvane

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/byte_scan.h"
 #include "common/failure.h"
 
 namespace speedvane {
@@ -77,6 +78,13 @@ bool TextLineReader::next_line(std::string_view& line) {
     for (;;) {
         const char* data = m_buffer.data();
         std::size_t i = scan;
+        while (i + byte_scan::kWord <= m_end) {
+            const std::uint64_t word = byte_scan::load(data + i);
+            if (byte_scan::has_byte(word, '\n') || byte_scan::has_byte(word, '\r')) {
+                break;
+            }
+            i += byte_scan::kWord;
+        }
         while (i < m_end && data[i] != '\n' && data[i] != '\r') {
             ++i;
         }

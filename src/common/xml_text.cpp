@@ -1,10 +1,50 @@
 #include "common/xml_text.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "common/byte_scan.h"
 
 namespace speedvane {
 
+namespace {
+
+bool is_reserved(char c) {
+    return c == '&' || c == '<' || c == '>';
+}
+
+// Whether text holds a character that must be escaped; most texts hold none, and are tested a
+// word at a time, the last word overlapping the one before it.
+bool holds_reserved(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size < byte_scan::kWord) {
+        for (char c : text) {
+            if (is_reserved(c)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (std::size_t i = 0;; i += byte_scan::kWord) {
+        i = std::min(i, size - byte_scan::kWord);
+        const std::uint64_t word = byte_scan::load(text.data() + i);
+        if (byte_scan::has_byte(word, '&') || byte_scan::has_byte(word, '<') ||
+            byte_scan::has_byte(word, '>')) {
+            return true;
+        }
+        if (i + byte_scan::kWord == size) {
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
 void append_xml_escaped(std::string& out, std::string_view text) {
+    if (!holds_reserved(text)) {
+        out.append(text);
+        return;
+    }
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char* entity = nullptr;
@@ -36,6 +76,11 @@ LineCheck check_line(std::string_view line) {
     const std::size_t size = line.size();
     std::size_t i = 0;
     while (i < size) {
+        if (i + byte_scan::kWord <= size &&
+            !byte_scan::has_control_or_high(byte_scan::load(line.data() + i))) {
+            i += byte_scan::kWord;  // eight printable ASCII characters
+            continue;
+        }
         unsigned char b = bytes[i];
         if (b < 0x80) {
             if (b < 0x20 && b != '\t' && check.forbidden_at == std::string_view::npos) {

@@ -20,9 +20,10 @@ namespace speedvane {
 // in any letter case. The tag is read as a number whenever the table has a data row, so a tag
 // that is no number fails even where a speed cell equals it.
 //
-// One lookup serves one point list: the title's matches are worked out once and kept until
-// the table changes, while the distance cells are read at every call, so that edits made
-// during a conversion take part at once.
+// One lookup serves one point list: the title's matches, and the row chosen for each of the
+// first few speed tags it meets, are worked out once and kept until the table changes, while
+// the distance cells are read at every call, so that edits made during a conversion take part
+// at once.
 class DistanceLookup {
   public:
     DistanceLookup(const AlertTable& table, std::string_view ftitle, NumberNotation notation);
@@ -34,6 +35,8 @@ class DistanceLookup {
 
   private:
     void refresh();
+    // The row whose distance cell answers the speed tag, 0 when none applies.
+    std::size_t choose_row(std::string_view speed) const;
 
     const AlertTable& m_table;
     std::string m_title;  // lower case
@@ -43,6 +46,16 @@ class DistanceLookup {
     std::vector<std::size_t> m_title_rows;     // rows whose type occurs in the title
     std::vector<std::size_t> m_fallback_rows;  // rows of type "unknown"
     std::vector<bool> m_speed_unknown;         // per row: the speed cell is "unknown"
+
+    // Speed tags already looked up (all numbers) and their chosen rows, 0 for none. A list
+    // uses a handful of speeds; the bound keeps one with a different tag on every line from
+    // growing the cache.
+    struct KnownSpeed {
+        std::string speed;
+        std::size_t row;
+    };
+    static constexpr std::size_t kKnownSpeedLimit = 32;
+    std::vector<KnownSpeed> m_known_speeds;
 };
 
 // One lookup, as the alert table stands: the text of the chosen distance cell or "".

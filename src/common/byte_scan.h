@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace speedvane {
+
+// Eight-bytes-at-a-time tests for the scans that run over every byte of a point list. Each
+// test tells whether a word holds any byte of a kind; the caller then looks at that word byte
+// by byte. The answers are exact for "any" (the borrow of the subtraction can only flag a
+// byte above one that truly matches), not for which byte.
+namespace byte_scan {
+
+inline constexpr std::size_t kWord = sizeof(std::uint64_t);
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+inline std::uint64_t load(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, kWord);
+    return word;
+}
+
+inline bool has_byte(std::uint64_t word, unsigned char value) {
+    const std::uint64_t x = word ^ (kOnes * value);
+    return ((x - kOnes) & ~x & kHighBits) != 0;
+}
+
+// Any byte below 0x20 or from 0x80 up: a control byte or a byte of a multi-byte character.
+inline bool has_control_or_high(std::uint64_t word) {
+    return (((word - kOnes * 0x20u) | word) & kHighBits) != 0;
+}
+
+}  // namespace byte_scan
+}  // namespace speedvane
