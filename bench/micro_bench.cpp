@@ -7,6 +7,7 @@
 
 #include "alerts/alert_table.h"
 #include "alerts/unit_file.h"
+#include "common/byte_scan.h"
 #include "common/number_reading.h"
 #include "common/number_writing.h"
 #include "common/xml_text.h"
@@ -51,22 +52,24 @@ void feet_to_metres(benchmark::State& state) {
 }
 BENCHMARK(feet_to_metres);
 
-// The per-line checks and writes for a typical point: the character scan, the coordinate
-// checks, and the GPX lines of one waypoint.
+// The per-line checks and writes for a typical point: the character scan that also finds the
+// commas, the coordinate checks, and the GPX lines of one waypoint with its ready-made
+// extension block.
 void line_handling(benchmark::State& state) {
     const std::string_view line = "12.345678,51.234567,Camera 42@30,A1 northbound near junction 7";
+    const std::string block = gpx::extension_block_and_end("201.22");
     std::string out;
     out.reserve(1 << 16);
     for (auto _ : state) {
         out.clear();
-        benchmark::DoNotOptimize(check_line(line));
-        benchmark::DoNotOptimize(parse_plain_decimal(line.substr(10, 9)));
-        benchmark::DoNotOptimize(parse_plain_decimal(line.substr(0, 9)));
-        gpx::append_waypoint_start(out, line.substr(10, 9), line.substr(0, 9));
-        gpx::append_name(out, "Camera 42@30");
-        gpx::append_comment(out, "A1 northbound near junction 7");
-        gpx::append_extension_block(out, "201.22");
-        gpx::append_waypoint_end(out);
+        benchmark::DoNotOptimize(scan_plain_line(line));
+        benchmark::DoNotOptimize(compare_decimal_magnitude(line.substr(10, 9), 90));
+        benchmark::DoNotOptimize(compare_decimal_magnitude(line.substr(0, 9), 180));
+        gpx::append_pieces<gpx::FieldText::AsTheyStand>(
+            out, gpx::kWaypointLat, gpx::Field{line.substr(10, 9)}, gpx::kWaypointLon,
+            gpx::Field{line.substr(0, 9)}, gpx::kWaypointName, gpx::Field{line.substr(20, 12)},
+            gpx::kNameComment, gpx::Field{line.substr(33)}, gpx::kCommentEnd,
+            std::string_view(block));
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace speedvane {
 
@@ -33,4 +34,19 @@ inline bool has_control_or_high(std::uint64_t word) {
 }
 
 }  // namespace byte_scan
+
+// The first CR or LF in [first, last), or last.
+const char* find_line_end(const char* first, const char* last);
+
+// What one pass over a line of a point list found. A plain line holds only printable ASCII
+// (0x20 to 0x7F) and none of the characters '"', '&', '<' and '>': it needs no decoding, no
+// quote removal and no escaping, so its fields can be written as they stand.
+struct PlainLineScan {
+    bool plain = false;
+    std::size_t comma_count = 0;  // commas found, counted up to 4
+    std::size_t commas[4] = {};   // their positions
+};
+
+PlainLineScan scan_plain_line(std::string_view line);
+
 }  // namespace speedvane

@@ -252,4 +252,57 @@ std::optional<double> parse_plain_decimal(std::string_view text) {
     return read_decimal(text, '.', /*allow_exponent=*/false);
 }
 
+DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit) {
+    DecimalMagnitude result;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p != end && is_blank(*p)) {
+        ++p;
+    }
+    while (end != p && is_blank(end[-1])) {
+        --end;
+    }
+    if (p != end && (*p == '+' || *p == '-')) {
+        result.negative = *p++ == '-';
+    }
+    const char* const whole_start = p;
+    while (p != end && *p == '0') {
+        ++p;  // leading zeros
+    }
+    const char* const significant = p;
+    while (p != end && is_digit(*p)) {
+        ++p;
+    }
+    const char* const whole_end = p;
+    bool fraction = false;  // a nonzero digit after the point
+    const char* fraction_start = p;
+    if (p != end && *p == '.') {
+        fraction_start = ++p;
+        while (p != end && *p == '0') {
+            ++p;
+        }
+        if (p != end && is_digit(*p)) {
+            fraction = true;
+            while (p != end && is_digit(*p)) {
+                ++p;
+            }
+        }
+    }
+    if (p != end || (whole_end == whole_start && p == fraction_start)) {
+        return result;  // something else than digits, or no digit at all
+    }
+    result.valid = true;
+    // Ten significant digits are beyond any limit a coordinate has.
+    if (whole_end - significant > 9) {
+        result.against_limit = 1;
+        return result;
+    }
+    std::uint64_t whole = 0;
+    for (const char* d = significant; d != whole_end; ++d) {
+        whole = whole * 10 + static_cast<unsigned>(*d - '0');
+    }
+    result.against_limit = whole < limit ? -1 : (whole > limit || fraction) ? 1 : 0;
+    return result;
+}
+
 }  // namespace speedvane

@@ -28,4 +28,13 @@ double read_number_lenient(std::string_view text);
 // around it. No exponent. The value when it is one, nothing otherwise.
 std::optional<double> parse_plain_decimal(std::string_view text);
 
+// How a plain decimal number (as parse_plain_decimal takes it) compares with a whole-number
+// limit below 10^9, exactly, on its digits: no rounding to a double takes part.
+struct DecimalMagnitude {
+    bool valid = false;     // the text is a plain decimal number
+    bool negative = false;  // it has a minus sign
+    int against_limit = 0;  // its magnitude is below (-1), equal to (0) or above (1) the limit
+};
+DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit);
+
 }  // namespace speedvane

@@ -9,6 +9,7 @@
 #define SPEEDVANE_HAVE_FSYNC 1
 #endif
 
+#include "common/block_writer.h"
 #include "common/failure.h"
 
 namespace speedvane {
@@ -56,22 +57,42 @@ ReplacementFile::~ReplacementFile() {
     }
 }
 
+void ReplacementFile::fail_write(int error_number) const {
+    throw Failure(FailureKind::WriteError, "Write error: cannot write '" + m_display_name +
+                                               "': " + system_error_text(error_number));
+}
+
 void ReplacementFile::write_out() {
+    if (m_buffer.size() >= kBlockSize && !m_writer) {
+        m_writer = std::make_unique<BlockWriter>(m_file);
+    }
+    if (m_writer) {
+        if (int error_number = m_writer->hand_over(m_buffer)) {
+            fail_write(error_number);
+        }
+        m_buffer.reserve(kBlockSize + 4096);  // the first hand-over returns a buffer of none
+        return;
+    }
     if (m_buffer.empty()) {
         return;
     }
     errno = 0;
     std::size_t put = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file);
     if (put != m_buffer.size()) {
-        int error_number = errno != 0 ? errno : EIO;
-        throw Failure(FailureKind::WriteError, "Write error: cannot write '" + m_display_name +
-                                                   "': " + system_error_text(error_number));
+        fail_write(errno != 0 ? errno : EIO);
     }
     m_buffer.clear();
 }
 
 void ReplacementFile::commit(bool durable) {
     write_out();
+    if (m_writer) {
+        const int error_number = m_writer->finish();
+        m_writer.reset();
+        if (error_number != 0) {
+            fail_write(error_number);
+        }
+    }
     errno = 0;
     bool ok = std::fflush(m_file) == 0;
 #ifdef SPEEDVANE_HAVE_FSYNC
@@ -88,9 +109,7 @@ void ReplacementFile::commit(bool durable) {
     }
     m_file = nullptr;
     if (!ok) {
-        throw Failure(FailureKind::WriteError,
-                      "Write error: cannot write '" + m_display_name +
-                          "': " + system_error_text(error_number != 0 ? error_number : EIO));
+        fail_write(error_number != 0 ? error_number : EIO);
     }
     std::error_code ec;
     std::filesystem::rename(m_temporary, m_target, ec);
@@ -102,6 +121,7 @@ void ReplacementFile::commit(bool durable) {
 }
 
 void ReplacementFile::discard() noexcept {
+    m_writer.reset();  // the block under way is written before the file goes
     if (m_file != nullptr) {
         std::fclose(m_file);
         m_file = nullptr;

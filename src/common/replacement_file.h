@@ -2,15 +2,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace speedvane {
 
+class BlockWriter;
+
 // Writes a file safely: the text goes into a new temporary file beside the target, which
 // replaces the target by a rename only after it was completely written and closed. Until
 // commit() succeeds the target is untouched; a failed or abandoned write removes the
-// temporary file. Output is buffered in large blocks, never flushed per line.
+// temporary file. Output is buffered in large blocks, never flushed per line; a file of more
+// than one block has its blocks written by a BlockWriter while the next one fills.
 class ReplacementFile {
   public:
     // Creates the temporary file. display_name names the target in failure descriptions.
@@ -43,6 +47,7 @@ class ReplacementFile {
 
   private:
     void write_out();
+    [[noreturn]] void fail_write(int error_number) const;
     void discard() noexcept;
 
     std::filesystem::path m_target;
@@ -50,6 +55,7 @@ class ReplacementFile {
     std::string m_display_name;
     std::FILE* m_file = nullptr;
     std::string m_buffer;
+    std::unique_ptr<BlockWriter> m_writer;  // from the first full block on
     bool m_committed = false;
 };
 

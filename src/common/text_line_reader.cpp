@@ -77,17 +77,7 @@ bool TextLineReader::next_line(std::string_view& line) {
     std::size_t scan = m_begin;
     for (;;) {
         const char* data = m_buffer.data();
-        std::size_t i = scan;
-        while (i + byte_scan::kWord <= m_end) {
-            const std::uint64_t word = byte_scan::load(data + i);
-            if (byte_scan::has_byte(word, '\n') || byte_scan::has_byte(word, '\r')) {
-                break;
-            }
-            i += byte_scan::kWord;
-        }
-        while (i < m_end && data[i] != '\n' && data[i] != '\r') {
-            ++i;
-        }
+        std::size_t i = static_cast<std::size_t>(find_line_end(data + scan, data + m_end) - data);
         if (i < m_end) {
             std::size_t after = i + 1;
             if (data[i] == '\r') {

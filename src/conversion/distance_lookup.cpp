@@ -58,22 +58,42 @@ std::size_t DistanceLookup::choose_row(std::string_view speed) const {
     return 0;
 }
 
-const std::string& DistanceLookup::find(std::string_view speed) {
+std::size_t DistanceLookup::find_row(std::string_view speed) {
     if (m_table.row_count() <= 1) {
-        return kNoDistance;
+        return 0;
     }
     refresh();
-    std::size_t row = 0;
-    auto known = std::find_if(m_known_speeds.begin(), m_known_speeds.end(),
-                              [&](const KnownSpeed& k) { return k.speed == speed; });
-    if (known != m_known_speeds.end()) {
-        row = known->row;
-    } else {
-        row = choose_row(speed);  // throws for a speed tag that is no number
-        if (m_known_speeds.size() < kKnownSpeedLimit) {
-            m_known_speeds.push_back({std::string(speed), row});
+    // Speed tags are a few characters: a plain loop beats a library compare call per entry.
+    auto same = [speed](const std::string& known_speed) {
+        if (known_speed.size() != speed.size()) {
+            return false;
         }
+        for (std::size_t i = 0; i < speed.size(); ++i) {
+            if (known_speed[i] != speed[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Lists come sorted by road as often as not: the speed of the last lookup first.
+    if (m_last_known < m_known_speeds.size() && same(m_known_speeds[m_last_known].speed)) {
+        return m_known_speeds[m_last_known].row;
     }
+    auto known = std::find_if(m_known_speeds.begin(), m_known_speeds.end(),
+                              [&](const KnownSpeed& k) { return same(k.speed); });
+    if (known != m_known_speeds.end()) {
+        m_last_known = static_cast<std::size_t>(known - m_known_speeds.begin());
+        return known->row;
+    }
+    const std::size_t row = choose_row(speed);  // throws for a speed tag that is no number
+    if (m_known_speeds.size() < kKnownSpeedLimit) {
+        m_known_speeds.push_back({std::string(speed), row});
+    }
+    return row;
+}
+
+const std::string& DistanceLookup::find(std::string_view speed) {
+    const std::size_t row = find_row(speed);
     return row == 0 ? kNoDistance : m_table.cell(row, AlertColumn::Distance);
 }
 

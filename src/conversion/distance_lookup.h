@@ -33,6 +33,9 @@ class DistanceLookup {
     // table has data rows.
     const std::string& find(std::string_view speed);
 
+    // The chosen row itself (a data row), or 0 when no row applies; find() gives its distance.
+    std::size_t find_row(std::string_view speed);
+
   private:
     void refresh();
     // The row whose distance cell answers the speed tag, 0 when none applies.
@@ -56,6 +59,7 @@ class DistanceLookup {
     };
     static constexpr std::size_t kKnownSpeedLimit = 32;
     std::vector<KnownSpeed> m_known_speeds;
+    std::size_t m_last_known = 0;  // the entry that answered the last lookup
 };
 
 // One lookup, as the alert table stands: the text of the chosen distance cell or "".

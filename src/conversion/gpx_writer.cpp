@@ -65,46 +65,15 @@ void append_footer(std::string& out) {
     out += kEnd;
 }
 
-void append_waypoint_start(std::string& out, std::string_view lat, std::string_view lon) {
-    out += "<wpt lat=\"";
-    append_xml_escaped(out, lat);
-    out += "\" lon=\"";
-    append_xml_escaped(out, lon);
-    out += "\">\r\n";
-}
-
-void append_waypoint_end(std::string& out) {
-    out += "</wpt>\r\n";
-}
-
-void append_name(std::string& out, std::string_view name) {
-    out += "<name>";
-    append_xml_escaped(out, name);
-    out += "</name>\r\n";
-}
-
-void append_name(std::string& out, std::string_view name, char joiner, std::string_view suffix) {
-    out += "<name>";
-    append_xml_escaped(out, name);
-    out += joiner;
-    append_xml_escaped(out, suffix);
-    out += "</name>\r\n";
-}
-
-void append_comment(std::string& out, std::string_view comment) {
-    out += "<cmt>";
-    append_xml_escaped(out, comment);
-    out += "</cmt>\r\n";
-}
-
-void append_extension_block(std::string& out, std::string_view proximity) {
-    out += extension_start_lines();
+std::string extension_block_and_end(std::string_view proximity) {
+    std::string block = extension_start_lines();
     if (!proximity.empty()) {
-        out += "<Proximity>";
-        append_xml_escaped(out, proximity);
-        out += "</Proximity>\r\n";
+        block += "<Proximity>";
+        append_xml_escaped(block, proximity);
+        block += "</Proximity>\r\n";
     }
-    out += "</WaypointExtension>\r\n</extensions>\r\n";
+    block += "</WaypointExtension>\r\n</extensions>\r\n</wpt>\r\n";
+    return block;
 }
 
 }  // namespace speedvane::gpx

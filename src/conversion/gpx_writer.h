@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "common/xml_text.h"
 
 namespace speedvane {
 
@@ -21,15 +24,60 @@ inline constexpr std::string_view kExtensionSchema =
 void append_header(std::string& out);
 void append_footer(std::string& out);
 
-void append_waypoint_start(std::string& out, std::string_view lat, std::string_view lon);
-void append_waypoint_end(std::string& out);
-// <name> with the two parts joined by joiner (the second waypoint's "Camera-30"), or one part.
-void append_name(std::string& out, std::string_view name);
-void append_name(std::string& out, std::string_view name, char joiner, std::string_view suffix);
-void append_comment(std::string& out, std::string_view comment);
-// The extensions block with the WaypointExtension; proximity in metres. An empty proximity
-// writes the block without a Proximity element (an empty one is not a valid distance).
-void append_extension_block(std::string& out, std::string_view proximity);
+// The extensions block with the WaypointExtension, followed by the "</wpt>" line that ends
+// every waypoint; proximity in metres. An empty proximity gives the block without a Proximity
+// element (an empty one is not a valid distance). A point list uses a few distances, so the
+// conversion builds each block once.
+std::string extension_block_and_end(std::string_view proximity);
+
+// How texts of a point list go into the file: escaped, or as they stand when the caller has
+// seen that they hold no reserved character.
+enum class FieldText { Escaped, AsTheyStand };
+
+// A text taken from the point list, as opposed to the file's own markup.
+struct Field {
+    std::string_view text;
+};
+
+namespace detail {
+inline std::string_view view(std::string_view markup) {
+    return markup;
+}
+inline std::string_view view(Field field) {
+    return field.text;
+}
+inline void append_one(std::string& out, std::string_view markup) {
+    out.append(markup);
+}
+inline void append_one(std::string& out, Field field) {
+    append_xml_escaped(out, field.text);
+}
+}  // namespace detail
+
+// Appends markup and fields in order. Texts that need no escaping are copied after one resize
+// of the output, which is the whole cost of writing most waypoints.
+template <FieldText mode, typename... Pieces>
+inline void append_pieces(std::string& out, const Pieces&... pieces) {
+    if constexpr (mode == FieldText::Escaped) {
+        (detail::append_one(out, pieces), ...);
+    } else {
+        const std::size_t start = out.size();
+        out.resize(start + (detail::view(pieces).size() + ...));
+        char* cursor = out.data() + start;
+        ((std::memcpy(cursor, detail::view(pieces).data(), detail::view(pieces).size()),
+          cursor += detail::view(pieces).size()),
+         ...);
+    }
+}
+
+// The markup around the texts of a waypoint, as the GPX lines need it.
+inline constexpr std::string_view kWaypointLat = "<wpt lat=\"";
+inline constexpr std::string_view kWaypointLon = "\" lon=\"";
+inline constexpr std::string_view kWaypointBare = "\">\r\n</wpt>\r\n";  // no name: ends at once
+inline constexpr std::string_view kWaypointName = "\">\r\n<name>";
+inline constexpr std::string_view kNameEnd = "</name>\r\n";
+inline constexpr std::string_view kNameComment = "</name>\r\n<cmt>";
+inline constexpr std::string_view kCommentEnd = "</cmt>\r\n";
 
 }  // namespace gpx
 }  // namespace speedvane

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
+#include "common/byte_scan.h"
 #include "common/failure.h"
 #include "common/number_reading.h"
 #include "common/number_writing.h"
@@ -55,37 +56,49 @@ PointFields split_point_line(std::string_view line) {
     return fields;
 }
 
+PointFields fields_at_commas(std::string_view line, const PlainLineScan& scan) {
+    PointFields fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < scan.comma_count && fields.count < 3; ++i) {
+        fields.field[fields.count++] = line.substr(start, scan.commas[i] - start);
+        start = scan.commas[i] + 1;
+    }
+    std::string_view rest = line.substr(start);
+    if (fields.count == 3 && scan.comma_count == 4) {
+        rest = rest.substr(0, scan.commas[3] - start);  // the fifth and later fields are ignored
+    }
+    fields.field[fields.count++] = rest;
+    return fields;
+}
+
 // Feet to metres as the alert table's distances are turned into Proximity values: the text
 // read in the user's notation, divided by 3.28 feet per metre, passed through the general
 // number form and read back (which drops digits beyond the fifteenth), then written with two
 // decimals. The round trip always uses the period, so the result never depends on the
-// notation, and Proximity always has a period as separator.
-class FeetToMetres {
-  public:
-    explicit FeetToMetres(NumberNotation notation) : m_notation(notation) {}
-
-    // The metres text, or nothing when the feet text is no number.
-    const std::string* convert(const std::string& feet) {
-        auto found = m_known.find(feet);
-        if (found != m_known.end()) {
-            return found->second ? &*found->second : nullptr;
-        }
-        std::optional<std::string> metres;
-        if (auto value = parse_number_strict(feet, m_notation)) {
-            constexpr NumberNotation kPeriod = NumberNotation::period();
-            double quotient = *value / 3.28;
-            double rounded = read_number_lenient(general_number_form(quotient, kPeriod));
-            metres = write_pattern(rounded, 2, kPeriod);
-        }
-        auto& slot = m_known[feet] = std::move(metres);
-        return slot ? &*slot : nullptr;
+// notation, and Proximity always has a period as separator. Nothing when the feet text is no
+// number.
+std::optional<std::string> feet_to_metres(std::string_view feet, const NumberNotation& notation) {
+    auto value = parse_number_strict(feet, notation);
+    if (!value) {
+        return std::nullopt;
     }
+    constexpr NumberNotation kPeriod = NumberNotation::period();
+    const double rounded = read_number_lenient(general_number_form(*value / 3.28, kPeriod));
+    return write_pattern(rounded, 2, kPeriod);
+}
 
-  private:
-    NumberNotation m_notation;
-    // Every distinct distance text seen in this conversion; a table has a few dozen.
-    std::unordered_map<std::string, std::optional<std::string>> m_known;
-};
+// A latitude within -90..90 or a longitude within -180..180 (180 itself excluded), compared
+// exactly on the decimal digits, so that no rounding lets "90.0000000000000001" through.
+bool is_latitude(std::string_view text) {
+    const DecimalMagnitude magnitude = compare_decimal_magnitude(text, 90);
+    return magnitude.valid && magnitude.against_limit <= 0;
+}
+
+bool is_longitude(std::string_view text) {
+    const DecimalMagnitude magnitude = compare_decimal_magnitude(text, 180);
+    return magnitude.valid &&
+           (magnitude.against_limit < 0 || (magnitude.against_limit == 0 && magnitude.negative));
+}
 
 class PointListConverter {
   public:
@@ -94,22 +107,41 @@ class PointListConverter {
         : m_ftitle(ftitle),
           m_miles_per_hour(miles_per_hour),
           m_always_shown(always_shown),
-          m_lookup(host.alert_table(), ftitle, host.number_notation()),
-          m_feet_to_metres(host.number_notation()) {}
+          m_table(host.alert_table()),
+          m_notation(host.number_notation()),
+          m_lookup(m_table, ftitle, m_notation) {}
 
     // Writes the GPX lines of one line of the point list (line_number counts from 1).
     void handle_line(std::string_view line, std::uint64_t line_number, std::string& out);
 
   private:
+    // The extension block of a row's distance (row 0: no row applies), ready to be written, or
+    // none when that distance cannot be a Proximity value.
+    struct RowBlock {
+        bool usable = false;
+        std::string text;
+    };
+
+    template <gpx::FieldText mode>
+    void write_point(const PointFields& fields, std::uint64_t line_number, std::string& out);
     [[noreturn]] void fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
                            std::string_view after = {}) const;
-    std::string_view proximity_for(std::string_view speed, std::uint64_t line_number);
+    const std::string& block_for(std::string_view speed, std::uint64_t line_number);
+    RowBlock make_block(std::size_t row) const;
+    const std::string& distance_of(std::size_t row) const {
+        static const std::string kNone;
+        return row == 0 ? kNone : m_table.cell(row, AlertColumn::Distance);
+    }
 
     const std::string& m_ftitle;
     bool m_miles_per_hour;
     bool m_always_shown;
+    const AlertTable& m_table;
+    NumberNotation m_notation;
     DistanceLookup m_lookup;
-    FeetToMetres m_feet_to_metres;
+    // Blocks by row, built at first use and dropped whenever the table changes.
+    std::vector<std::optional<RowBlock>> m_blocks;
+    std::uint64_t m_blocks_revision = 0;
     std::string m_decoded;   // the line as UTF-8, when it was not UTF-8 already
     std::string m_unquoted;  // the line without its double quotes
 };
@@ -126,35 +158,106 @@ void PointListConverter::fail(FailureKind kind, std::string_view detail, std::ui
     throw Failure(kind, std::move(description), static_cast<std::int64_t>(line_number));
 }
 
-std::string_view PointListConverter::proximity_for(std::string_view speed,
-                                                   std::uint64_t line_number) {
-    const std::string* distance = nullptr;
+PointListConverter::RowBlock PointListConverter::make_block(std::size_t row) const {
+    const std::string& distance = distance_of(row);
+    if (m_miles_per_hour) {
+        auto metres = feet_to_metres(distance, m_notation);
+        return metres ? RowBlock{true, gpx::extension_block_and_end(*metres)} : RowBlock{};
+    }
+    if (!distance.empty() && !parse_plain_decimal(distance)) {
+        return RowBlock{};
+    }
+    return RowBlock{true, gpx::extension_block_and_end(distance)};
+}
+
+const std::string& PointListConverter::block_for(std::string_view speed,
+                                                 std::uint64_t line_number) {
+    std::size_t row = 0;
     try {
-        distance = &m_lookup.find(speed);
+        row = m_lookup.find_row(speed);
     } catch (const Failure&) {
         fail(FailureKind::TypeMismatch, {}, line_number,
              ": the speed " + quoted_for_message(speed) + " is not a number");
     }
-    if (m_miles_per_hour) {
-        const std::string* metres = m_feet_to_metres.convert(*distance);
-        if (metres == nullptr) {
-            fail(FailureKind::TypeMismatch, {}, line_number,
-                 distance->empty() ? std::string(": no alert distance applies to the speed ") +
-                                         quoted_for_message(speed)
-                                   : ": the alert distance " + quoted_for_message(*distance) +
-                                         " is not a number");
-        }
-        return *metres;
+    if (m_blocks_revision != m_table.revision() || m_blocks.size() != m_table.row_count()) {
+        m_blocks.assign(m_table.row_count(), std::nullopt);
+        m_blocks_revision = m_table.revision();
     }
-    if (!distance->empty() && !parse_plain_decimal(*distance)) {
+    std::optional<RowBlock>& block = m_blocks[row];
+    if (!block) {
+        block = make_block(row);
+    }
+    if (!block->usable) {
+        const std::string& distance = distance_of(row);
         fail(FailureKind::TypeMismatch, {}, line_number,
-             ": the alert distance " + quoted_for_message(*distance) + " is not a number");
+             distance.empty()
+                 ? ": no alert distance applies to the speed " + quoted_for_message(speed)
+                 : ": the alert distance " + quoted_for_message(distance) + " is not a number");
     }
-    return *distance;
+    return block->text;
+}
+
+template <gpx::FieldText mode>
+void PointListConverter::write_point(const PointFields& fields, std::uint64_t line_number,
+                                     std::string& out) {
+    if (fields.count < 2) {
+        fail(FailureKind::SubscriptOutOfRange, {}, line_number);
+    }
+    const std::string_view lon = fields.field[0];
+    const std::string_view lat = fields.field[1];
+    if (!is_latitude(lat)) {
+        fail(FailureKind::InvalidLatitude, quoted_for_message(lat), line_number);
+    }
+    if (!is_longitude(lon)) {
+        fail(FailureKind::InvalidLongitude, quoted_for_message(lon), line_number);
+    }
+    const gpx::Field lat_text{lat};
+    const gpx::Field lon_text{lon};
+    if (fields.count < 3) {
+        gpx::append_pieces<mode>(out, gpx::kWaypointLat, lat_text, gpx::kWaypointLon, lon_text,
+                                 gpx::kWaypointBare);
+        return;
+    }
+    const std::string_view name_field = fields.field[2];
+    const std::size_t at = name_field.find('@');
+    const std::string_view point_name = name_field.substr(0, at);
+    const std::string_view speed =
+        at == std::string_view::npos ? kNoSpeed : name_field.substr(at + 1);
+    const bool speed_zero = speed.size() == 1 && speed[0] == '0';
+    const bool no_speed = speed.size() == 2 && speed[0] == '-' && speed[1] == '1';
+    const gpx::Field name{speed_zero ? point_name : name_field};
+
+    // The lookup fails before anything of the point is written; what a failed line wrote is
+    // thrown away with the temporary file anyway.
+    const std::string& block = block_for(speed, line_number);
+    if (fields.count >= 4) {
+        gpx::append_pieces<mode>(out, gpx::kWaypointLat, lat_text, gpx::kWaypointLon, lon_text,
+                                 gpx::kWaypointName, name, gpx::kNameComment,
+                                 gpx::Field{fields.field[3]}, gpx::kCommentEnd,
+                                 std::string_view(block));
+    } else {
+        gpx::append_pieces<mode>(out, gpx::kWaypointLat, lat_text, gpx::kWaypointLon, lon_text,
+                                 gpx::kWaypointName, name, gpx::kNameEnd, std::string_view(block));
+    }
+    if (m_always_shown && !speed_zero && !no_speed) {
+        gpx::append_pieces<mode>(out, gpx::kWaypointLat, lat_text, gpx::kWaypointLon, lon_text,
+                                 gpx::kWaypointName, gpx::Field{point_name}, std::string_view("-"),
+                                 gpx::Field{speed}, gpx::kNameEnd, std::string_view(block));
+    }
 }
 
 void PointListConverter::handle_line(std::string_view line, std::uint64_t line_number,
                                      std::string& out) {
+    // Most lines are plain ASCII with nothing to decode, remove or escape: one scan tells,
+    // and finds the commas on the way.
+    const PlainLineScan scan = scan_plain_line(line);
+    if (scan.plain) {
+        if (!line.empty() && line.front() == ';') {
+            return;  // a comment line
+        }
+        write_point<gpx::FieldText::AsTheyStand>(fields_at_commas(line, scan), line_number, out);
+        return;
+    }
     const LineCheck check = check_line(line);
     if (check.forbidden_at != std::string_view::npos) {
         char code[16];
@@ -179,46 +282,7 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
     if (!line.empty() && line.front() == ';') {
         return;  // a comment line
     }
-    const PointFields fields = split_point_line(line);
-    if (fields.count < 2) {
-        fail(FailureKind::SubscriptOutOfRange, {}, line_number);
-    }
-    const std::string_view lon = fields.field[0];
-    const std::string_view lat = fields.field[1];
-    auto latitude = parse_plain_decimal(lat);
-    if (!latitude || *latitude < -90.0 || *latitude > 90.0) {
-        fail(FailureKind::InvalidLatitude, quoted_for_message(lat), line_number);
-    }
-    auto longitude = parse_plain_decimal(lon);
-    if (!longitude || *longitude < -180.0 || *longitude >= 180.0) {
-        fail(FailureKind::InvalidLongitude, quoted_for_message(lon), line_number);
-    }
-
-    gpx::append_waypoint_start(out, lat, lon);
-    if (fields.count < 3) {
-        gpx::append_waypoint_end(out);
-        return;
-    }
-    const std::string_view name_field = fields.field[2];
-    const std::size_t at = name_field.find('@');
-    const std::string_view point_name = name_field.substr(0, at);
-    const std::string_view speed =
-        at == std::string_view::npos ? kNoSpeed : name_field.substr(at + 1);
-
-    gpx::append_name(out, speed == "0" ? point_name : name_field);
-    if (fields.count >= 4) {
-        gpx::append_comment(out, fields.field[3]);
-    }
-    const std::string_view proximity = proximity_for(speed, line_number);
-    gpx::append_extension_block(out, proximity);
-    gpx::append_waypoint_end(out);
-
-    if (m_always_shown && speed != kNoSpeed && speed != "0") {
-        gpx::append_waypoint_start(out, lat, lon);
-        gpx::append_name(out, point_name, '-', speed);
-        gpx::append_extension_block(out, proximity);
-        gpx::append_waypoint_end(out);
-    }
+    write_point<gpx::FieldText::Escaped>(split_point_line(line), line_number, out);
 }
 
 }  // namespace
