@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_scan.h"
 #include "common/failure.h"
 #include "common/field_reader.h"
 #include "common/number_reading.h"
@@ -263,6 +264,101 @@ TEST(XmlText, DecodesWindows1252) {
     std::string out;
     append_windows1252_as_utf8(out, "Caf\xE9 \x80 \x9C \x81");
     EXPECT_EQ(out, "Caf\xC3\xA9 \xE2\x82\xAC \xC5\x93 \xC2\x81");
+}
+
+// The scans that run over every byte look at 16 or 8 bytes at a time, with a last block that
+// overlaps the one before: a byte of each kind at every position of lines of every length up
+// to three blocks must give what a byte-by-byte reading gives.
+TEST(ByteScan, AgreesWithAByteByByteReadingAtEveryPosition) {
+    auto expected_plain = [](const std::string& line) {
+        PlainLineScan scan;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '&' || c == '<' || c == '>') {
+                return PlainLineScan{};
+            }
+            if (c == ',' && scan.comma_count < 4) {
+                scan.commas[scan.comma_count++] = i;
+            }
+        }
+        scan.plain = true;
+        return scan;
+    };
+    const std::string kinds = std::string(",\r\n\"&<>\t\x01\x7F\x80\xFF", 13) + '\0';
+    for (std::size_t length = 0; length <= 48; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (char kind : kinds) {
+                std::string line(length, 'x');
+                line[at] = kind;
+                if (at + 3 < length) {
+                    line[at + 3] = ',';  // a second comma after the first, where there is room
+                }
+                SCOPED_TRACE("length " + std::to_string(length) + ", byte " +
+                             std::to_string(static_cast<unsigned char>(kind)) + " at " +
+                             std::to_string(at));
+                const PlainLineScan scan = scan_plain_line(line);
+                const PlainLineScan expected = expected_plain(line);
+                ASSERT_EQ(scan.plain, expected.plain);
+                if (scan.plain) {
+                    ASSERT_EQ(scan.comma_count, expected.comma_count);
+                    for (std::size_t c = 0; c < scan.comma_count; ++c) {
+                        ASSERT_EQ(scan.commas[c], expected.commas[c]);
+                    }
+                }
+                const std::size_t line_end = line.find_first_of("\r\n");
+                ASSERT_EQ(find_line_end(line.data(), line.data() + line.size()) - line.data(),
+                          static_cast<std::ptrdiff_t>(line_end == std::string::npos ? line.size()
+                                                                                    : line_end));
+            }
+        }
+    }
+    // More than four commas: only the first four are counted.
+    const PlainLineScan many = scan_plain_line("a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r");
+    ASSERT_TRUE(many.plain);
+    EXPECT_EQ(many.comma_count, 4u);
+    EXPECT_EQ(many.commas[3], 7u);
+}
+
+TEST(DecimalMagnitude, ComparesExactlyOnTheDigits) {
+    struct Case {
+        std::string text;
+        bool valid;
+        bool negative;
+        int against_90;
+    };
+    const std::vector<Case> cases = {
+        {"51.5678", true, false, -1},
+        {" -89.999999 ", true, true, -1},
+        {"90", true, false, 0},
+        {"-90.000", true, true, 0},
+        {"+90.0", true, false, 0},
+        {"90.0000000000000001", true, false, 1},  // a double would round it to 90
+        {"0090", true, false, 0},
+        {"91", true, false, 1},
+        {"1234567890123456789012", true, false, 1},
+        {".5", true, false, -1},
+        {"5.", true, false, -1},
+        {"0", true, false, -1},
+        {"-0", true, true, -1},
+        {"", false, false, 0},
+        {".", false, false, 0},
+        {"-", false, false, 0},
+        {"lat", false, false, 0},
+        {"1e1", false, false, 0},
+        {"1,5", false, false, 0},
+        {"1.2.3", false, false, 0},
+        {"1 2", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const DecimalMagnitude magnitude = compare_decimal_magnitude(c.text, 90);
+        EXPECT_EQ(magnitude.valid, c.valid);
+        EXPECT_EQ(parse_plain_decimal(c.text).has_value(), c.valid);  // the same grammar
+        if (c.valid) {
+            EXPECT_EQ(magnitude.negative, c.negative);
+            EXPECT_EQ(magnitude.against_limit, c.against_90);
+        }
+    }
 }
 
 }  // namespace

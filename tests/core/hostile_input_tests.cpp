@@ -459,18 +459,23 @@ TEST_F(RefusedFileTest, FullDiskDuringTheGpxWriteKeepsTheListAndTheEarlierGpx) {
     for (int point = 0; point < 20000; ++point) {
         big_list += "1,2,Cam@30,a comment that makes the GPX file grow\r\n";
     }
-    folder.write("Fixed.csv", big_list);
-    folder.write("Fixed.gpx", kEarlierGpx);
-    std::string error;
-    {
-        FileSizeLimit full_disk(64 * 1024);
-        error = convert_chosen(folder / "Fixed.csv");
+    // The GPX file is some 9 MB, written a block of 1 MiB at a time while the next one fills:
+    // the disk fills inside the first block, or several blocks later.
+    for (rlim_t limit : {rlim_t{64 * 1024}, rlim_t{3 * 1024 * 1024 + 17}}) {
+        SCOPED_TRACE(limit);
+        folder.write("Fixed.csv", big_list);
+        folder.write("Fixed.gpx", kEarlierGpx);
+        std::string error;
+        {
+            FileSizeLimit full_disk(limit);
+            error = convert_chosen(folder / "Fixed.csv");
+        }
+        EXPECT_EQ(error, "Error : Write error: cannot write 'Fixed.gpx': File too large");
+        EXPECT_FALSE(status_logged_conversion());
+        EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
+        EXPECT_TRUE(read_bytes(folder / "Fixed.csv") == big_list);
+        EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
     }
-    EXPECT_EQ(error, "Error : Write error: cannot write 'Fixed.gpx': File too large");
-    EXPECT_FALSE(status_logged_conversion());
-    EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
-    EXPECT_TRUE(read_bytes(folder / "Fixed.csv") == big_list);
-    EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
 }
 
 // ---------------------------------------------------------------------------------------------
