@@ -265,42 +265,32 @@ DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit
     if (p != end && (*p == '+' || *p == '-')) {
         result.negative = *p++ == '-';
     }
-    const char* const whole_start = p;
-    while (p != end && *p == '0') {
-        ++p;  // leading zeros
+    // The whole part: exact while it has at most nine significant digits, beyond any limit.
+    std::uint64_t whole = 0;
+    std::ptrdiff_t digits = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) {
+            break;
+        }
+        whole = std::min<std::uint64_t>(whole * 10 + digit, 1'000'000'000);
+        ++digits;
     }
-    const char* const significant = p;
-    while (p != end && is_digit(*p)) {
-        ++p;
-    }
-    const char* const whole_end = p;
     bool fraction = false;  // a nonzero digit after the point
-    const char* fraction_start = p;
     if (p != end && *p == '.') {
-        fraction_start = ++p;
-        while (p != end && *p == '0') {
-            ++p;
-        }
-        if (p != end && is_digit(*p)) {
-            fraction = true;
-            while (p != end && is_digit(*p)) {
-                ++p;
+        for (++p; p != end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit > 9) {
+                break;
             }
+            fraction |= digit != 0;
+            ++digits;
         }
     }
-    if (p != end || (whole_end == whole_start && p == fraction_start)) {
-        return result;  // something else than digits, or no digit at all
+    if (digits == 0 || p != end) {
+        return result;  // no digit at all, or something else than digits
     }
     result.valid = true;
-    // Ten significant digits are beyond any limit a coordinate has.
-    if (whole_end - significant > 9) {
-        result.against_limit = 1;
-        return result;
-    }
-    std::uint64_t whole = 0;
-    for (const char* d = significant; d != whole_end; ++d) {
-        whole = whole * 10 + static_cast<unsigned>(*d - '0');
-    }
     result.against_limit = whole < limit ? -1 : (whole > limit || fraction) ? 1 : 0;
     return result;
 }

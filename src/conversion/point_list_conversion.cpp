@@ -250,39 +250,43 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
                                      std::string& out) {
     // Most lines are plain ASCII with nothing to decode, remove or escape: one scan tells,
     // and finds the commas on the way.
-    const PlainLineScan scan = scan_plain_line(line);
-    if (scan.plain) {
-        if (!line.empty() && line.front() == ';') {
-            return;  // a comment line
+    PlainLineScan scan = scan_plain_line(line);
+    if (!scan.plain) {
+        const LineCheck check = check_line(line);
+        if (check.forbidden_at != std::string_view::npos) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", check.forbidden_code);
+            fail(FailureKind::InvalidCharacter, code, line_number);
         }
-        write_point<gpx::FieldText::AsTheyStand>(fields_at_commas(line, scan), line_number, out);
-        return;
-    }
-    const LineCheck check = check_line(line);
-    if (check.forbidden_at != std::string_view::npos) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", check.forbidden_code);
-        fail(FailureKind::InvalidCharacter, code, line_number);
-    }
-    if (!check.valid_utf8) {
-        // Not UTF-8: a list saved in the Windows Western code page, as spreadsheets do.
-        m_decoded.clear();
-        append_windows1252_as_utf8(m_decoded, line);
-        line = m_decoded;
-    }
-    if (line.find('"') != std::string_view::npos) {
-        m_unquoted.clear();
-        for (char c : line) {
-            if (c != '"') {
-                m_unquoted.push_back(c);
+        if (!check.valid_utf8) {
+            // Not UTF-8: a list saved in the Windows Western code page, as spreadsheets do.
+            m_decoded.clear();
+            append_windows1252_as_utf8(m_decoded, line);
+            line = m_decoded;
+        }
+        if (line.find('"') != std::string_view::npos) {
+            m_unquoted.clear();
+            for (std::size_t start = 0; start < line.size();) {
+                std::size_t quote = line.find('"', start);
+                if (quote == std::string_view::npos) {
+                    quote = line.size();
+                }
+                m_unquoted.append(line, start, quote - start);
+                start = quote + 1;
             }
+            line = m_unquoted;
         }
-        line = m_unquoted;
+        // A spreadsheet quotes every field: without its quotes the line is often plain.
+        scan = scan_plain_line(line);
     }
     if (!line.empty() && line.front() == ';') {
         return;  // a comment line
     }
-    write_point<gpx::FieldText::Escaped>(split_point_line(line), line_number, out);
+    if (scan.plain) {
+        write_point<gpx::FieldText::AsTheyStand>(fields_at_commas(line, scan), line_number, out);
+    } else {
+        write_point<gpx::FieldText::Escaped>(split_point_line(line), line_number, out);
+    }
 }
 
 }  // namespace
