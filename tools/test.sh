@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Speedvane with its tests, and runs every test: the
-# ordinary build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# short fuzzing run. Exits non-zero on any failure.
+# ordinary build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, a short
+# fuzzing run and a soak run of one large batch. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +15,9 @@ for preset in default sanitize; do
     ctest --preset "$preset" -j "$jobs" --timeout 600 --no-tests=error
 done
 
-if [ -x tools/fuzz.sh ]; then
-    echo "=== fuzzing, ${SPEEDVANE_FUZZ_SECONDS:-10} s a target ==="
-    tools/fuzz.sh "${SPEEDVANE_FUZZ_SECONDS:-10}"
-fi
+echo "=== fuzzing, ${SPEEDVANE_FUZZ_SECONDS:-10} s a target ==="
+tools/fuzz.sh "${SPEEDVANE_FUZZ_SECONDS:-10}"
+
+echo "=== soak: one batch of 200 good and bad point lists ==="
+tools/soak.sh 200
 echo "All tests passed."
