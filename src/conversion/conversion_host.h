@@ -15,6 +15,7 @@ struct ConversionProgress {
     std::string_view ftitle;
     std::uint64_t bytes_read = 0;
     std::uint64_t bytes_total = 0;  // the file's size when it was opened
+    std::uint64_t lines_read = 0;   // lines of this file read so far: 1 at its first line
 };
 
 // What a conversion needs from the window that runs it.

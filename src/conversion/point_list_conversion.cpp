@@ -359,6 +359,7 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
             ++line_count;
             gpx_file.written();
             progress.bytes_read = reader.bytes_consumed();
+            progress.lines_read = line_count;
             host.process_events(progress);
         }
     } catch (const Failure& failure) {

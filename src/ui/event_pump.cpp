@@ -6,16 +6,10 @@ EventPump::EventPump(Now now) : m_now(now), m_last_turn(now()), m_file_started(m
 
 void EventPump::begin_run() {
     m_last_turn = m_now();
-    m_file_title = nullptr;
-    m_file_size = 0;
-    m_bytes_read = 0;
 }
 
 EventPump::Offer EventPump::after_line(const ConversionProgress& progress) {
-    const bool new_file = progress.ftitle.data() != m_file_title ||
-                          progress.bytes_total != m_file_size ||
-                          progress.bytes_read <= m_bytes_read;
-    m_bytes_read = progress.bytes_read;
+    const bool new_file = progress.lines_read == 1;
     if (!new_file && ++m_lines_since_clock_read < kLinesPerClockRead &&
         progress.bytes_read - m_bytes_at_clock_read < kBytesPerClockRead) {
         return {};
@@ -24,8 +18,6 @@ EventPump::Offer EventPump::after_line(const ConversionProgress& progress) {
     m_bytes_at_clock_read = progress.bytes_read;
     const Clock::time_point now = m_now();
     if (new_file) {
-        m_file_title = progress.ftitle.data();
-        m_file_size = progress.bytes_total;
         m_file_started = now;
     }
     if (now - m_last_turn < kTurnInterval) {

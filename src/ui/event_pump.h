@@ -33,8 +33,8 @@ class EventPump {
 
     explicit EventPump(Now now = &Clock::now);
 
-    // A batch run starts: the next file is a new one, and the first turn comes after a full
-    // interval.
+    // A batch run starts: its first turn comes after a full interval. A file's first line
+    // (ConversionProgress::lines_read 1) starts that file's second before progress shows.
     void begin_run();
 
     // Called after every line of a point list.
@@ -47,11 +47,6 @@ class EventPump {
     Now m_now;
     Clock::time_point m_last_turn;
     Clock::time_point m_file_started;
-    // Identifies the file being converted: a new title text, a new size, or bytes read that
-    // do not grow mean that the next file has begun.
-    const char* m_file_title = nullptr;
-    std::uint64_t m_file_size = 0;
-    std::uint64_t m_bytes_read = 0;
     unsigned m_lines_since_clock_read = 0;
     std::uint64_t m_bytes_at_clock_read = 0;
 };
