@@ -20,6 +20,9 @@ for tool in Xvfb openbox wmctrl xdotool import; do
     fi
 done
 
+# Under AddressSanitizer, leaks of system libraries are not the program's.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""

@@ -128,6 +128,11 @@ TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
         std::clamp(100'000 * 1500.0 / std::max(sample_ms, 1.0), 200'000.0, 2'000'000.0));
     const std::filesystem::path master = lists / "long.master";
     write_point_list(master, lines);
+    // One short run first, as a user's first conversion: the window then has painted its
+    // disabled grid and its status lines once, and what is measured is the conversion's share.
+    const std::filesystem::path warm_up = lists / "warm-up.master";
+    write_point_list(warm_up, 1'000);
+    window_time(warm_up);
     const std::filesystem::path list = fresh_copy(master);
     chooser.chosen = {{list.string(), "Fixed.csv"}};
 
@@ -175,7 +180,7 @@ TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
 
     EXPECT_EQ(window->windowTitle(), "Speedvane");
     EXPECT_TRUE(status_text().ends_with("Converted 'Fixed.csv' - " + std::to_string(lines) +
-                                        " Items\n\nFinished converting at 21/12/2026 08:00:05 "
+                                        " Items\n\nFinished converting at 21/12/2026 08:00:15 "
                                         "UTC.\n"))
         << "progress adds no status lines";
 }
