@@ -37,38 +37,30 @@ struct PointFields {
     std::size_t count = 0;  // 1 to 4: how many of the first four fields the line has
 };
 
-PointFields split_point_line(std::string_view line) {
+// The fields at the first commas of a line (count of them, at most four are needed).
+PointFields fields_at_commas(std::string_view line, const std::size_t* commas, std::size_t count) {
     PointFields fields;
     std::size_t start = 0;
-    while (fields.count < 3) {
-        std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        fields.field[fields.count++] = line.substr(start, comma - start);
-        start = comma + 1;
+    for (std::size_t i = 0; i < count && fields.count < 3; ++i) {
+        fields.field[fields.count++] = line.substr(start, commas[i] - start);
+        start = commas[i] + 1;
     }
     std::string_view rest = line.substr(start);
-    if (fields.count == 3) {
-        rest = rest.substr(0, rest.find(','));  // the fifth and later fields are ignored
+    if (fields.count == 3 && count == 4) {
+        rest = rest.substr(0, commas[3] - start);  // the fifth and later fields are ignored
     }
     fields.field[fields.count++] = rest;
     return fields;
 }
 
-PointFields fields_at_commas(std::string_view line, const PlainLineScan& scan) {
-    PointFields fields;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < scan.comma_count && fields.count < 3; ++i) {
-        fields.field[fields.count++] = line.substr(start, scan.commas[i] - start);
-        start = scan.commas[i] + 1;
+PointFields split_point_line(std::string_view line) {
+    std::size_t commas[4];
+    std::size_t count = 0;
+    for (std::size_t comma = line.find(','); comma != std::string_view::npos && count < 4;
+         comma = line.find(',', comma + 1)) {
+        commas[count++] = comma;
     }
-    std::string_view rest = line.substr(start);
-    if (fields.count == 3 && scan.comma_count == 4) {
-        rest = rest.substr(0, scan.commas[3] - start);  // the fifth and later fields are ignored
-    }
-    fields.field[fields.count++] = rest;
-    return fields;
+    return fields_at_commas(line, commas, count);
 }
 
 // Feet to metres as the alert table's distances are turned into Proximity values: the text
@@ -283,7 +275,8 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
         return;  // a comment line
     }
     if (scan.plain) {
-        write_point<gpx::FieldText::AsTheyStand>(fields_at_commas(line, scan), line_number, out);
+        write_point<gpx::FieldText::AsTheyStand>(
+            fields_at_commas(line, scan.commas, scan.comma_count), line_number, out);
     } else {
         write_point<gpx::FieldText::Escaped>(split_point_line(line), line_number, out);
     }
