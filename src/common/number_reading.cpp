@@ -278,14 +278,15 @@ DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit
     }
     bool fraction = false;  // a nonzero digit after the point
     if (p != end && *p == '.') {
-        for (++p; p != end; ++p) {
+        const char* const fraction_start = ++p;
+        for (; p != end; ++p) {
             const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
             if (digit > 9) {
                 break;
             }
             fraction |= digit != 0;
-            ++digits;
         }
+        digits += p - fraction_start;
     }
     if (digits == 0 || p != end) {
         return result;  // no digit at all, or something else than digits

@@ -37,19 +37,19 @@ struct PointFields {
     std::size_t count = 0;  // 1 to 4: how many of the first four fields the line has
 };
 
-// The fields at the first commas of a line (count of them, at most four are needed).
+// The fields at the first commas of a line (count of them, at most four are needed). The
+// positions lie inside the line, so the fields are cut without further checks.
 PointFields fields_at_commas(std::string_view line, const std::size_t* commas, std::size_t count) {
     PointFields fields;
+    const char* const text = line.data();
     std::size_t start = 0;
     for (std::size_t i = 0; i < count && fields.count < 3; ++i) {
-        fields.field[fields.count++] = line.substr(start, commas[i] - start);
+        fields.field[fields.count++] = std::string_view(text + start, commas[i] - start);
         start = commas[i] + 1;
     }
-    std::string_view rest = line.substr(start);
-    if (fields.count == 3 && count == 4) {
-        rest = rest.substr(0, commas[3] - start);  // the fifth and later fields are ignored
-    }
-    fields.field[fields.count++] = rest;
+    // The fifth and later fields are ignored.
+    const std::size_t end = (fields.count == 3 && count == 4) ? commas[3] : line.size();
+    fields.field[fields.count++] = std::string_view(text + start, end - start);
     return fields;
 }
 

@@ -333,6 +333,12 @@ TEST(DecimalMagnitude, ComparesExactlyOnTheDigits) {
         {"-90.000", true, true, 0},
         {"+90.0", true, false, 0},
         {"90.0000000000000001", true, false, 1},  // a double would round it to 90
+        {"90.000000000000000000000", true, false, 0},
+        {"89.99999999999999999999", true, false, -1},
+        {"90.0000000a0000000", false, false, 0},  // a bad byte among many digits
+        {"90.12345678/", false, false, 0},        // the bytes just below '0' and above '9'
+        {"90.1234567:9", false, false, 0},
+        {"90.00000000\xB0", false, false, 0},
         {"0090", true, false, 0},
         {"91", true, false, 1},
         {"1234567890123456789012", true, false, 1},
