@@ -20,6 +20,7 @@
 #include "conversion/batch_run.h"
 #include "conversion/point_list_conversion.h"
 #include "settings/settings_file.h"
+#include "support/expected_gpx.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
 
@@ -33,36 +34,21 @@ using testing::running_as_root;
 constexpr std::size_t kMegabyte = 1 << 20;
 const std::string kEarlierGpx = "an earlier GPX file\r\n";
 
-const std::string kHeader =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n"
-    "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" creator=\"Speedvane\" version=\"1.1\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-    "http://www.topografix.com/GPX/1/1/gpx.xsd\">\r\n";
-const std::string kFooter = "</gpx>\r\n";
-
-std::string extension_block(const std::string& proximity) {
-    return "<extensions>\r\n<WaypointExtension "
-           "xmlns=\"http://www.garmin.com/xmlschemas/GpxExtensions/v2\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xsi:schemaLocation=\"http://www.garmin.com/xmlschemas/GpxExtensions/v2 "
-           "http://www.garmin.com/xmlschemas/GpxExtensions/v2/GpxExtensionsv2.xsd\">\r\n"
-           "<Proximity>" +
-           proximity + "</Proximity>\r\n</WaypointExtension>\r\n</extensions>\r\n";
-}
+const std::string& kHeader = testing::kGpxHeader;
+const std::string& kFooter = testing::kGpxFooter;
+using testing::extension_block;
 
 // A waypoint with two fields, and one with a name and the Unknown row's 250 feet.
 std::string bare_waypoint(const std::string& lat, const std::string& lon) {
-    return "<wpt lat=\"" + lat + "\" lon=\"" + lon + "\">\r\n</wpt>\r\n";
+    return testing::waypoint(lat, lon, "");
 }
 std::string named_waypoint(const std::string& lat, const std::string& lon, const std::string& name,
                            const std::string& comment = "") {
-    std::string text =
-        "<wpt lat=\"" + lat + "\" lon=\"" + lon + "\">\r\n<name>" + name + "</name>\r\n";
+    std::string inner = testing::element_line("name", name);
     if (!comment.empty()) {
-        text += "<cmt>" + comment + "</cmt>\r\n";
+        inner += testing::element_line("cmt", comment);
     }
-    return text + extension_block("76.22") + "</wpt>\r\n";
+    return testing::waypoint(lat, lon, inner + extension_block("76.22"));
 }
 
 bool is_valid_utf8(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conversion/point_list_conversion.h"
+#include "support/expected_gpx.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
 
@@ -14,33 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_bytes;
 
-const std::string kHeader =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n"
-    "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" creator=\"Speedvane\" version=\"1.1\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-    "http://www.topografix.com/GPX/1/1/gpx.xsd\">\r\n";
-const std::string kFooter = "</gpx>\r\n";
-
-std::string extension_block(const std::string& proximity) {
-    std::string block =
-        "<extensions>\r\n<WaypointExtension "
-        "xmlns=\"http://www.garmin.com/xmlschemas/GpxExtensions/v2\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "xsi:schemaLocation=\"http://www.garmin.com/xmlschemas/GpxExtensions/v2 "
-        "http://www.garmin.com/xmlschemas/GpxExtensions/v2/GpxExtensionsv2.xsd\">\r\n";
-    if (!proximity.empty()) {
-        block += "<Proximity>" + proximity + "</Proximity>\r\n";
-    }
-    return block + "</WaypointExtension>\r\n</extensions>\r\n";
-}
-
-std::string waypoint(const std::string& lat, const std::string& lon, const std::string& inner) {
-    return "<wpt lat=\"" + lat + "\" lon=\"" + lon + "\">\r\n" + inner + "</wpt>\r\n";
-}
+using testing::extension_block;
+using testing::waypoint;
+const std::string& kHeader = testing::kGpxHeader;
+const std::string& kFooter = testing::kGpxFooter;
 
 std::string line(const std::string& element, const std::string& text) {
-    return "<" + element + ">" + text + "</" + element + ">\r\n";
+    return testing::element_line(element, text);
 }
 
 class ConversionTest : public ::testing::Test {

@@ -7,31 +7,9 @@
 #include "alerts/alert_table.h"
 #include "common/user_dialogs.h"
 #include "conversion/batch_run.h"
+#include "support/fake_dialogs.h"
 
 namespace speedvane::testing {
-
-// Answers questions from a script and records every box shown.
-class FakeDialogs : public UserDialogs {
-  public:
-    struct Shown {
-        std::string text;
-        std::string title;
-        MessageIcon icon;
-    };
-
-    bool ask_yes_no(const std::string& question) override {
-        questions.push_back(question);
-        return answer_yes;
-    }
-    void show_message(const std::string& text, const std::string& title,
-                      MessageIcon icon) override {
-        messages.push_back({text, title, icon});
-    }
-
-    bool answer_yes = true;
-    std::vector<std::string> questions;
-    std::vector<Shown> messages;
-};
 
 // A window stand-in for the conversion and the batch run: flags, table and notation as set,
 // the status box as a text, and a record of everything the run asked for.
