@@ -9,7 +9,7 @@ BlockWriter::BlockWriter(std::FILE* file) : m_file(file), m_thread([this] { run(
 BlockWriter::~BlockWriter() {
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_busy; });
+        m_changed.wait(lock, [this] { return m_waiting.empty() || m_error != 0; });
         m_stop = true;
     }
     m_changed.notify_all();
@@ -18,40 +18,51 @@ BlockWriter::~BlockWriter() {
 
 int BlockWriter::hand_over(std::string& block) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_busy; });
-    if (m_error == 0) {
-        m_block.swap(block);
-        block.clear();
-        m_busy = true;
-        lock.unlock();
-        m_changed.notify_all();
-        return 0;
+    m_changed.wait(lock, [this] { return m_waiting.size() < kQueueDepth || m_error != 0; });
+    if (m_error != 0) {
+        return m_error;
     }
-    return m_error;
+    m_waiting.push_back(std::move(block));
+    block = std::string();
+    if (!m_spare.empty()) {
+        block.swap(m_spare.back());
+        m_spare.pop_back();
+    }
+    lock.unlock();
+    m_changed.notify_all();
+    return 0;
 }
 
 int BlockWriter::finish() {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_busy; });
+    m_changed.wait(lock, [this] { return m_waiting.empty() || m_error != 0; });
     return m_error;
 }
 
 void BlockWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_busy || m_stop; });
-        if (!m_busy) {
+        m_changed.wait(lock, [this] { return !m_waiting.empty() || m_stop; });
+        if (m_waiting.empty()) {
             return;  // stopped, nothing left to write
         }
+        std::string& block = m_waiting.front();
+        m_busy = true;
         lock.unlock();
         errno = 0;
-        const std::size_t put = std::fwrite(m_block.data(), 1, m_block.size(), m_file);
-        const int error = put == m_block.size() ? 0 : (errno != 0 ? errno : EIO);
+        const std::size_t put = std::fwrite(block.data(), 1, block.size(), m_file);
+        const int error = put == block.size() ? 0 : (errno != 0 ? errno : EIO);
         lock.lock();
+        m_busy = false;
         if (m_error == 0) {
             m_error = error;
         }
-        m_busy = false;
+        block.clear();
+        m_spare.push_back(std::move(block));
+        m_waiting.pop_front();
+        if (m_error != 0) {
+            m_waiting.clear();  // nothing more is written after a failure
+        }
         m_changed.notify_all();
     }
 }

@@ -2,31 +2,36 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace speedvane {
 
-// Writes the blocks of one file on a thread of its own, so that filling the next block and
-// copying the last one into the system's file cache happen at the same time: a long
-// conversion then takes about as long as the larger of the two instead of their sum. The
-// thread touches nothing but the block it was handed and the file; the file stays the
+// Writes the blocks of one file on a thread of its own, so that filling the next blocks and
+// copying the earlier ones into the system's file cache happen at the same time: a long
+// conversion then takes about as long as the larger of the two instead of their sum. A few
+// blocks may wait, so that a moment's stall on either side does not stop the other. The
+// thread touches nothing but the blocks it was handed and the file; the file stays the
 // caller's, who closes it after finish().
 class BlockWriter {
   public:
     explicit BlockWriter(std::FILE* file);
-    ~BlockWriter();  // waits for the block under way
+    ~BlockWriter();  // waits for the blocks handed over
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 
-    // Waits until the block handed over before is written, then takes this one; block comes
-    // back empty, with the capacity of the one written before. Returns 0, or the errno of the
-    // first write that failed (which may be that of an earlier block).
+    // Takes the block to be written (waiting while kQueueDepth blocks wait already); block
+    // comes back empty, with the capacity of one written before where there is one. Returns
+    // 0, or the errno of the first write that failed (which may be that of an earlier block).
     int hand_over(std::string& block);
 
     // Waits until every block handed over is written; 0 or the errno of the first failure.
     int finish();
+
+    static constexpr std::size_t kQueueDepth = 3;
 
   private:
     void run();
@@ -34,8 +39,9 @@ class BlockWriter {
     std::FILE* m_file;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::string m_block;  // being written, or written and waiting to be reused
-    bool m_busy = false;  // m_block is being written
+    std::deque<std::string> m_waiting;  // the front one is being written while m_busy
+    std::vector<std::string> m_spare;   // written blocks, kept for their capacity
+    bool m_busy = false;
     bool m_stop = false;
     int m_error = 0;
     std::thread m_thread;  // last: starts once everything above is in place
