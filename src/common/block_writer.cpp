@@ -4,7 +4,23 @@
 
 namespace speedvane {
 
-BlockWriter::BlockWriter(std::FILE* file) : m_file(file), m_thread([this] { run(); }) {}
+namespace {
+
+std::vector<std::string> touched_blocks(std::size_t count, std::size_t capacity) {
+    std::vector<std::string> blocks(count);
+    for (std::string& block : blocks) {
+        block.resize(capacity);
+        block.clear();
+    }
+    return blocks;
+}
+
+}  // namespace
+
+BlockWriter::BlockWriter(std::FILE* file, std::size_t block_capacity)
+    : m_file(file),
+      m_spare(touched_blocks(kQueueDepth, block_capacity)),
+      m_thread([this] { run(); }) {}
 
 BlockWriter::~BlockWriter() {
     {

@@ -18,7 +18,9 @@ namespace speedvane {
 // caller's, who closes it after finish().
 class BlockWriter {
   public:
-    explicit BlockWriter(std::FILE* file);
+    // The spare blocks are made at once, of block_capacity bytes each and touched, so that the
+    // memory a long file needs does not depend on how the two sides happened to keep pace.
+    BlockWriter(std::FILE* file, std::size_t block_capacity);
     ~BlockWriter();  // waits for the blocks handed over
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;

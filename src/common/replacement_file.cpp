@@ -64,7 +64,7 @@ void ReplacementFile::fail_write(int error_number) const {
 
 void ReplacementFile::write_out() {
     if (m_buffer.size() >= kBlockSize && !m_writer) {
-        m_writer = std::make_unique<BlockWriter>(m_file);
+        m_writer = std::make_unique<BlockWriter>(m_file, kBlockSize + 4096);
     }
     if (m_writer) {
         if (int error_number = m_writer->hand_over(m_buffer)) {
