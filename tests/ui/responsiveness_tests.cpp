@@ -175,7 +175,14 @@ TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
     std::cout << lines << " lines in " << run_ms << " ms; " << ticks.size() << " timer ticks, "
               << paints_during_run << " repaints, widest gap between turns "
               << Milliseconds(widest).count() << " ms\n";
-    EXPECT_LE(widest, 50ms);
+#ifdef SPEEDVANE_SANITIZED
+    // Every paint runs several times slower under the sanitizers; the bound still shows that
+    // the window gets its turns all through the conversion.
+    constexpr auto kWidestGap = 250ms;
+#else
+    constexpr auto kWidestGap = 50ms;
+#endif
+    EXPECT_LE(widest, kWidestGap);
     EXPECT_GE(paints_during_run, 2);
 
     EXPECT_EQ(window->windowTitle(), "Speedvane");
