@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "support/temp_folder.h"
+
 #define FUZZ_CHECK(condition, what)                                                             \
     do {                                                                                        \
         if (!(condition)) {                                                                     \
@@ -25,46 +27,7 @@
 namespace speedvane::fuzz {
 
 // One scratch folder for the life of the fuzzing process, removed at exit.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "speedvane-fuzz-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-    // Empties the folder, so that every input starts from the same state.
-    void clear() const {
-        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
-            std::filesystem::remove_all(entry.path());
-        }
-    }
-
-    // The names in the folder, sorted, one a line.
-    std::string listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        std::string text;
-        for (const auto& name : names) {
-            text += name + "\n";
-        }
-        return text;
-    }
-
-  private:
-    std::filesystem::path m_path;
-};
+using ScratchFolder = testing::TempFolder;
 
 inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

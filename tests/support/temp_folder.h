@@ -39,6 +39,13 @@ class TempFolder {
         out << bytes;
     }
 
+    // Empties the folder, so that the next use starts from the same state.
+    void clear() const {
+        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+
     // The names of the files in the folder, sorted, for "nothing else was left behind".
     std::string listing() const {
         std::vector<std::string> names;
