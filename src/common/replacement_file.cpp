@@ -70,7 +70,7 @@ void ReplacementFile::write_out() {
         if (int error_number = m_writer->hand_over(m_buffer)) {
             fail_write(error_number);
         }
-        m_buffer.reserve(kBlockSize + 4096);  // the first hand-over returns a buffer of none
+        m_buffer.reserve(kBlockSize + 4096);  // a no-op while the writer has spare blocks
         return;
     }
     if (m_buffer.empty()) {
@@ -121,7 +121,7 @@ void ReplacementFile::commit(bool durable) {
 }
 
 void ReplacementFile::discard() noexcept {
-    m_writer.reset();  // the block under way is written before the file goes
+    m_writer.reset();  // the blocks handed over are written before the file goes
     if (m_file != nullptr) {
         std::fclose(m_file);
         m_file = nullptr;
