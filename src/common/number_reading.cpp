@@ -254,14 +254,9 @@ std::optional<double> parse_plain_decimal(std::string_view text) {
 
 DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit) {
     DecimalMagnitude result;
+    text = trim_blanks(text);
     const char* p = text.data();
-    const char* end = p + text.size();
-    while (p != end && is_blank(*p)) {
-        ++p;
-    }
-    while (end != p && is_blank(end[-1])) {
-        --end;
-    }
+    const char* const end = p + text.size();
     if (p != end && (*p == '+' || *p == '-')) {
         result.negative = *p++ == '-';
     }
