@@ -1,7 +1,7 @@
-// The strict, lenient and plain decimal readings on any text: no fault, and the readings
-// agree where their rules overlap. A plain decimal is also a strict number with the same
-// value; a strict number in the period notation reads the same leniently; the comma notation
-// reads a text as the period notation reads it with its commas turned into periods.
+// The strict, lenient and plain decimal readings, and the coordinate check, on any text: no fault,
+// and the readings agree where their rules overlap. A plain decimal is also a strict number with
+// the same value; a strict number in the period notation reads the same leniently; the comma
+// notation reads a text as the period notation reads it with its commas turned into periods.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain) {
         FUZZ_CHECK(strict.has_value(), "a plain decimal is no strict number");
         FUZZ_CHECK(same_double(*plain, *strict), "plain and strict readings differ");
+    }
+
+    // The coordinate check reads the plain decimal grammar (also where the value is out of a
+    // double's range), and away from the limit it agrees with the value.
+    const DecimalMagnitude magnitude = compare_decimal_magnitude(text, 90);
+    FUZZ_CHECK(magnitude.valid || !plain, "a plain decimal failed the coordinate check");
+    if (plain && std::fabs(*plain) < 89.999) {
+        FUZZ_CHECK(magnitude.against_limit < 0, "a value below the limit compared as not below");
+    }
+    if (plain && std::fabs(*plain) > 90.001) {
+        FUZZ_CHECK(magnitude.against_limit > 0, "a value above the limit compared as not above");
     }
 
     if (text.find('.') == std::string_view::npos) {

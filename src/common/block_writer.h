@@ -33,7 +33,9 @@ class BlockWriter {
     // Waits until every block handed over is written; 0 or the errno of the first failure.
     int finish();
 
-    static constexpr std::size_t kQueueDepth = 3;
+    // Six blocks of 1 MiB ride out the writer's slower moments, when it shares the memory bus
+    // with the filling side; three let the filling side wait for it several times a file.
+    static constexpr std::size_t kQueueDepth = 6;
 
   private:
     void run();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -252,9 +253,54 @@ std::optional<double> parse_plain_decimal(std::string_view text) {
     return read_decimal(text, '.', /*allow_exponent=*/false);
 }
 
+namespace {
+
+// Whether the bytes of a little or big endian word are all ASCII digits, and whether one of
+// them is not '0'. A byte is a digit when its high half is 3 and adding 6 keeps it so.
+template <typename Word>
+constexpr Word repeated_byte(unsigned char byte) {
+    return static_cast<Word>(~Word{0} / 0xFF * byte);
+}
+template <typename Word>
+bool all_digits(Word word) {
+    constexpr Word kHigh = repeated_byte<Word>(0xF0);
+    constexpr Word kThree = repeated_byte<Word>(0x30);
+    return (word & kHigh) == kThree && ((word + repeated_byte<Word>(0x06)) & kHigh) == kThree;
+}
+
+// Whether [p, end) holds digits only, and sets nonzero when one of them is not '0'. Coordinates
+// have five to eight decimals: they are checked a word at a time.
+bool only_digits(const char* p, const char* end, bool& nonzero) {
+    bool digits = true;
+    bool any = false;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        digits = digits && all_digits(word);
+        any = any || word != repeated_byte<std::uint64_t>('0');
+    }
+    if (end - p >= 4) {
+        std::uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        digits = digits && all_digits(word);
+        any = any || word != repeated_byte<std::uint32_t>('0');
+        p += 4;
+    }
+    for (; p != end; ++p) {
+        digits = digits && is_digit(*p);
+        any = any || *p != '0';
+    }
+    nonzero = any;
+    return digits;
+}
+
+}  // namespace
+
 DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit) {
     DecimalMagnitude result;
-    text = trim_blanks(text);
+    if (!text.empty() && (is_blank(text.front()) || is_blank(text.back()))) {
+        text = trim_blanks(text);
+    }
     const char* p = text.data();
     const char* const end = p + text.size();
     if (p != end && (*p == '+' || *p == '-')) {
@@ -262,26 +308,23 @@ DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit
     }
     // The whole part: exact while it has at most nine significant digits, beyond any limit.
     std::uint64_t whole = 0;
-    std::ptrdiff_t digits = 0;
+    const char* const whole_start = p;
     for (; p != end; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
         if (digit > 9) {
             break;
         }
         whole = std::min<std::uint64_t>(whole * 10 + digit, 1'000'000'000);
-        ++digits;
     }
+    std::ptrdiff_t digits = p - whole_start;
     bool fraction = false;  // a nonzero digit after the point
     if (p != end && *p == '.') {
-        const char* const fraction_start = ++p;
-        for (; p != end; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-            if (digit > 9) {
-                break;
-            }
-            fraction |= digit != 0;
+        ++p;
+        if (!only_digits(p, end, fraction)) {
+            return result;
         }
-        digits += p - fraction_start;
+        digits += end - p;
+        p = end;
     }
     if (digits == 0 || p != end) {
         return result;  // no digit at all, or something else than digits

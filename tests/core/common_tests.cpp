@@ -339,6 +339,10 @@ TEST(DecimalMagnitude, ComparesExactlyOnTheDigits) {
         {"90.12345678/", false, false, 0},        // the bytes just below '0' and above '9'
         {"90.1234567:9", false, false, 0},
         {"90.00000000\xB0", false, false, 0},
+        {"90.000000000001", true, false, 1},    // decimals read eight, then four at a time
+        {"90.00000000000001", true, false, 1},  // and the last ones one by one
+        {"90.00000000000:", false, false, 0},
+        {"90.0000000000:0", false, false, 0},
         {"0090", true, false, 0},
         {"91", true, false, 1},
         {"1234567890123456789012", true, false, 1},
