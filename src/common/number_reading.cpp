@@ -255,12 +255,13 @@ std::optional<double> parse_plain_decimal(std::string_view text) {
 
 namespace {
 
-// Whether the bytes of a little or big endian word are all ASCII digits, and whether one of
-// them is not '0'. A byte is a digit when its high half is 3 and adding 6 keeps it so.
+// The byte repeated over a word.
 template <typename Word>
 constexpr Word repeated_byte(unsigned char byte) {
     return static_cast<Word>(~Word{0} / 0xFF * byte);
 }
+// Whether every byte of a word is an ASCII digit: its high half is 3, and adding 6 keeps it so
+// (no carry crosses into the next byte once every high half is 3).
 template <typename Word>
 bool all_digits(Word word) {
     constexpr Word kHigh = repeated_byte<Word>(0xF0);
