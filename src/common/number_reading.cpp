@@ -272,27 +272,31 @@ bool all_digits(Word word) {
 // Whether [p, end) holds digits only, and sets nonzero when one of them is not '0'. Coordinates
 // have five to eight decimals: they are checked a word at a time.
 bool only_digits(const char* p, const char* end, bool& nonzero) {
-    bool digits = true;
-    bool any = false;
+    nonzero = false;
     for (; end - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        digits = digits && all_digits(word);
-        any = any || word != repeated_byte<std::uint64_t>('0');
+        if (!all_digits(word)) {
+            return false;
+        }
+        nonzero = nonzero || word != repeated_byte<std::uint64_t>('0');
     }
     if (end - p >= 4) {
         std::uint32_t word;
         std::memcpy(&word, p, sizeof word);
-        digits = digits && all_digits(word);
-        any = any || word != repeated_byte<std::uint32_t>('0');
+        if (!all_digits(word)) {
+            return false;
+        }
+        nonzero = nonzero || word != repeated_byte<std::uint32_t>('0');
         p += 4;
     }
     for (; p != end; ++p) {
-        digits = digits && is_digit(*p);
-        any = any || *p != '0';
+        if (!is_digit(*p)) {
+            return false;
+        }
+        nonzero = nonzero || *p != '0';
     }
-    nonzero = any;
-    return digits;
+    return true;
 }
 
 }  // namespace
