@@ -33,6 +33,14 @@ inline bool has_control_or_high(std::uint64_t word) {
     return (((word - kOnes * 0x20u) | word) & kHighBits) != 0;
 }
 
+// Every byte an ASCII digit: its high half is 3, and adding 6 keeps it so (no carry crosses
+// into the next byte once every high half is 3). Exact for every byte.
+inline bool all_digits(std::uint64_t word) {
+    constexpr std::uint64_t kHighHalves = kOnes * 0xF0u;
+    constexpr std::uint64_t kThrees = kOnes * 0x30u;
+    return (word & kHighHalves) == kThrees && ((word + kOnes * 0x06u) & kHighHalves) == kThrees;
+}
+
 }  // namespace byte_scan
 
 // The first CR or LF in [first, last), or last.

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/byte_scan.h"
 #include "common/failure.h"
 
 namespace speedvane {
@@ -255,39 +256,26 @@ std::optional<double> parse_plain_decimal(std::string_view text) {
 
 namespace {
 
-// The byte repeated over a word.
-template <typename Word>
-constexpr Word repeated_byte(unsigned char byte) {
-    return static_cast<Word>(~Word{0} / 0xFF * byte);
-}
-// Whether every byte of a word is an ASCII digit: its high half is 3, and adding 6 keeps it so
-// (no carry crosses into the next byte once every high half is 3).
-template <typename Word>
-bool all_digits(Word word) {
-    constexpr Word kHigh = repeated_byte<Word>(0xF0);
-    constexpr Word kThree = repeated_byte<Word>(0x30);
-    return (word & kHigh) == kThree && ((word + repeated_byte<Word>(0x06)) & kHigh) == kThree;
-}
-
 // Whether [p, end) holds digits only, and sets nonzero when one of them is not '0'. Coordinates
-// have five to eight decimals: they are checked a word at a time.
+// have five to eight decimals: they are checked a word at a time, four left-over bytes as a
+// word whose other half is '0's.
 bool only_digits(const char* p, const char* end, bool& nonzero) {
+    constexpr std::uint64_t kZeros = byte_scan::kOnes * '0';
     nonzero = false;
     for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (!all_digits(word)) {
+        const std::uint64_t word = byte_scan::load(p);
+        if (!byte_scan::all_digits(word)) {
             return false;
         }
-        nonzero = nonzero || word != repeated_byte<std::uint64_t>('0');
+        nonzero = nonzero || word != kZeros;
     }
     if (end - p >= 4) {
-        std::uint32_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (!all_digits(word)) {
+        std::uint64_t word = kZeros;
+        std::memcpy(&word, p, 4);
+        if (!byte_scan::all_digits(word)) {
             return false;
         }
-        nonzero = nonzero || word != repeated_byte<std::uint32_t>('0');
+        nonzero = nonzero || word != kZeros;
         p += 4;
     }
     for (; p != end; ++p) {
