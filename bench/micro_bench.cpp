@@ -10,6 +10,7 @@
 #include "common/byte_scan.h"
 #include "common/number_reading.h"
 #include "common/number_writing.h"
+#include "common/text_block.h"
 #include "common/xml_text.h"
 #include "conversion/distance_lookup.h"
 #include "conversion/gpx_writer.h"
@@ -58,7 +59,7 @@ BENCHMARK(feet_to_metres);
 void line_handling(benchmark::State& state) {
     const std::string_view line = "12.345678,51.234567,Camera 42@30,A1 northbound near junction 7";
     const std::string block = gpx::extension_block_and_end("201.22");
-    std::string out;
+    TextBlock out;
     out.reserve(1 << 16);
     for (auto _ : state) {
         out.clear();

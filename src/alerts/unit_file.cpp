@@ -2,6 +2,7 @@
 
 #include "common/field_reader.h"
 #include "common/replacement_file.h"
+#include "common/text_block.h"
 #include "common/text_case.h"
 #include "common/whole_file.h"
 
@@ -67,7 +68,7 @@ std::optional<Failure> save_unit_file(const std::filesystem::path& program_folde
     }
     try {
         ReplacementFile file(*path, "unit file " + units + ".csv");
-        std::string& out = file.buffer();
+        TextBlock& out = file.buffer();
         const std::size_t data_rows = table.row_count() - 1;
         for (std::size_t row = 1; row <= data_rows; ++row) {
             for (std::size_t column = 0; column < kAlertColumnCount; ++column) {

@@ -1,15 +1,24 @@
 #include "common/block_writer.h"
 
+#include <algorithm>
+
 #include <cerrno>
+#include <cstring>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace speedvane {
 
 namespace {
 
-std::vector<std::string> touched_blocks(std::size_t count, std::size_t capacity) {
-    std::vector<std::string> blocks(count);
-    for (std::string& block : blocks) {
-        block.resize(capacity);
+std::vector<TextBlock> touched_blocks(std::size_t count, std::size_t capacity) {
+    std::vector<TextBlock> blocks(count);
+    for (TextBlock& block : blocks) {
+        block.reserve(capacity);
+        std::memset(block.extend(capacity), 0, capacity);
         block.clear();
     }
     return blocks;
@@ -20,6 +29,8 @@ std::vector<std::string> touched_blocks(std::size_t count, std::size_t capacity)
 BlockWriter::BlockWriter(std::FILE* file, std::size_t block_capacity)
     : m_file(file),
       m_spare(touched_blocks(kQueueDepth, block_capacity)),
+      m_end(static_cast<std::uint64_t>(std::max(0L, std::ftell(file)))),
+      m_reserved(m_end),
       m_thread([this] { run(); }) {}
 
 BlockWriter::~BlockWriter() {
@@ -32,16 +43,15 @@ BlockWriter::~BlockWriter() {
     m_thread.join();
 }
 
-int BlockWriter::hand_over(std::string& block) {
+int BlockWriter::hand_over(TextBlock& block) {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_waiting.size() < kQueueDepth || m_error != 0; });
     if (m_error != 0) {
         return m_error;
     }
     m_waiting.push_back(std::move(block));
-    block = std::string();
     if (!m_spare.empty()) {
-        block.swap(m_spare.back());
+        block = std::move(m_spare.back());
         m_spare.pop_back();
     }
     lock.unlock();
@@ -52,7 +62,34 @@ int BlockWriter::hand_over(std::string& block) {
 int BlockWriter::finish() {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_waiting.empty() || m_error != 0; });
+#if defined(__linux__)
+    if (m_error == 0 && m_reserved > m_end &&
+        ::ftruncate(::fileno(m_file), static_cast<off_t>(m_end)) != 0) {
+        m_error = errno != 0 ? errno : EIO;
+    }
+#endif
     return m_error;
+}
+
+void BlockWriter::reserve_for(std::size_t size) {
+#if defined(__linux__)
+    if (!m_reserving || m_end + size <= m_reserved) {
+        return;
+    }
+    // Mode 0 also sets the file's length; an unwritten reservation reads as zeros until
+    // finish() cuts it off. A file system without reservations, a full disk or a file size
+    // limit declines, and the blocks are then written as they come: a write that cannot be
+    // done fails on its own.
+    const std::uint64_t length = size + kReserveAhead;
+    if (::fallocate(::fileno(m_file), 0, static_cast<off_t>(m_end), static_cast<off_t>(length)) ==
+        0) {
+        m_reserved = m_end + length;
+    } else {
+        m_reserving = false;
+    }
+#else
+    (void)size;
+#endif
 }
 
 void BlockWriter::run() {
@@ -62,14 +99,16 @@ void BlockWriter::run() {
         if (m_waiting.empty()) {
             return;  // stopped, nothing left to write
         }
-        std::string& block = m_waiting.front();
+        TextBlock& block = m_waiting.front();
         m_busy = true;
         lock.unlock();
+        reserve_for(block.size());
         errno = 0;
         const std::size_t put = std::fwrite(block.data(), 1, block.size(), m_file);
         const int error = put == block.size() ? 0 : (errno != 0 ? errno : EIO);
         lock.lock();
         m_busy = false;
+        m_end += put;
         if (m_error == 0) {
             m_error = error;
         }

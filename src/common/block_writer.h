@@ -1,12 +1,14 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
+
+#include "common/text_block.h"
 
 namespace speedvane {
 
@@ -16,6 +18,10 @@ namespace speedvane {
 // blocks may wait, so that a moment's stall on either side does not stop the other. The
 // thread touches nothing but the blocks it was handed and the file; the file stays the
 // caller's, who closes it after finish().
+//
+// Where the system offers it, the writer reserves the file's space a few megabytes ahead of
+// what it writes: filling space that is already the file's costs the file system markedly less
+// than growing the file block by block. finish() cuts the file back to what was written.
 class BlockWriter {
   public:
     // The spare blocks are made at once, of block_capacity bytes each and touched, so that the
@@ -28,27 +34,35 @@ class BlockWriter {
     // Takes the block to be written (waiting while kQueueDepth blocks wait already); block
     // comes back empty, with the capacity of one written before where there is one. Returns
     // 0, or the errno of the first write that failed (which may be that of an earlier block).
-    int hand_over(std::string& block);
+    int hand_over(TextBlock& block);
 
-    // Waits until every block handed over is written; 0 or the errno of the first failure.
+    // Waits until every block handed over is written and gives back the space reserved beyond
+    // them; 0 or the errno of the first failure.
     int finish();
 
     // Six blocks of 1 MiB ride out the writer's slower moments, when it shares the memory bus
     // with the filling side; three let the filling side wait for it several times a file.
     static constexpr std::size_t kQueueDepth = 6;
 
+    // How far ahead of the written data the file's space is reserved.
+    static constexpr std::uint64_t kReserveAhead = 8u << 20;
+
   private:
     void run();
+    void reserve_for(std::size_t size);  // on the writer thread, before a block is written
 
     std::FILE* m_file;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::string> m_waiting;  // the front one is being written while m_busy
-    std::vector<std::string> m_spare;   // written blocks, kept for their capacity
+    std::deque<TextBlock> m_waiting;  // the front one is being written while m_busy
+    std::vector<TextBlock> m_spare;   // written blocks, kept for their capacity
     bool m_busy = false;
     bool m_stop = false;
     int m_error = 0;
-    std::thread m_thread;  // last: starts once everything above is in place
+    std::uint64_t m_end = 0;       // where the file's data ends: the next block goes there
+    std::uint64_t m_reserved = 0;  // the file's length with the space reserved ahead
+    bool m_reserving = true;       // until the system declines a reservation
+    std::thread m_thread;          // last: starts once everything above is in place
 };
 
 }  // namespace speedvane

@@ -10,7 +10,7 @@
 namespace speedvane {
 namespace {
 
-enum class ByteClass : unsigned char { Plain, Comma, Special };
+enum class ByteClass : unsigned char { Plain, Comma, At, Special };
 
 constexpr std::array<ByteClass, 256> make_classes() {
     std::array<ByteClass, 256> classes{};
@@ -20,6 +20,7 @@ constexpr std::array<ByteClass, 256> make_classes() {
                          : ByteClass::Plain;
     }
     classes[','] = ByteClass::Comma;
+    classes['@'] = ByteClass::At;
     return classes;
 }
 
@@ -73,6 +74,7 @@ PlainLineScan scan_plain_line(std::string_view line) {
     const __m128i less = _mm_set1_epi8('<');
     const __m128i greater = _mm_set1_epi8('>');
     const __m128i comma = _mm_set1_epi8(',');
+    const __m128i at_sign = _mm_set1_epi8('@');
     // Blocks of 16; the last one overlaps the one before it, its commas counted only once.
     auto scan_block = [&](std::size_t at, std::size_t already_seen) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
@@ -83,8 +85,16 @@ PlainLineScan scan_plain_line(std::string_view line) {
         if (_mm_movemask_epi8(special) != 0) {
             return false;
         }
+        const unsigned unseen = ~((1u << already_seen) - 1);
+        if (scan.first_at == std::string_view::npos) {
+            const unsigned ats =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, at_sign))) & unseen;
+            if (ats != 0) {
+                scan.first_at = at + static_cast<std::size_t>(std::countr_zero(ats));
+            }
+        }
         unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
-        commas &= ~((1u << already_seen) - 1);
+        commas &= unseen;
         while (commas != 0 && scan.comma_count < 4) {
             note_comma(at + static_cast<std::size_t>(std::countr_zero(commas)));
             commas &= commas - 1;
@@ -111,6 +121,11 @@ PlainLineScan scan_plain_line(std::string_view line) {
                 break;
             case ByteClass::Comma:
                 note_comma(i);
+                break;
+            case ByteClass::At:
+                if (scan.first_at == std::string_view::npos) {
+                    scan.first_at = i;
+                }
                 break;
             case ByteClass::Special:
                 return scan;

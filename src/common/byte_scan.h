@@ -48,11 +48,14 @@ const char* find_line_end(const char* first, const char* last);
 
 // What one pass over a line of a point list found. A plain line holds only printable ASCII
 // (0x20 to 0x7F) and none of the characters '"', '&', '<' and '>': it needs no decoding, no
-// quote removal and no escaping, so its fields can be written as they stand.
+// quote removal and no escaping, so its fields can be written as they stand. The commas and
+// the first '@' (where a name's speed tag starts) are found on the way; they are meant for
+// plain lines only.
 struct PlainLineScan {
     bool plain = false;
-    std::size_t comma_count = 0;  // commas found, counted up to 4
-    std::size_t commas[4] = {};   // their positions
+    std::size_t comma_count = 0;                    // commas found, counted up to 4
+    std::size_t commas[4] = {};                     // their positions
+    std::size_t first_at = std::string_view::npos;  // the position of the first '@'
 };
 
 PlainLineScan scan_plain_line(std::string_view line);

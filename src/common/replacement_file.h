@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text_block.h"
+
 namespace speedvane {
 
 class BlockWriter;
@@ -25,7 +27,7 @@ class ReplacementFile {
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // The block being filled; append to it, then call written() to let it go to disk.
-    std::string& buffer() { return m_buffer; }
+    TextBlock& buffer() { return m_buffer; }
     void written() {
         if (m_buffer.size() >= kBlockSize) {
             write_out();
@@ -54,7 +56,7 @@ class ReplacementFile {
     std::filesystem::path m_temporary;
     std::string m_display_name;
     std::FILE* m_file = nullptr;
-    std::string m_buffer;
+    TextBlock m_buffer;
     std::unique_ptr<BlockWriter> m_writer;  // from the first full block on
     bool m_committed = false;
 };

@@ -38,9 +38,9 @@ bool holds_reserved(std::string_view text) {
     }
 }
 
-}  // namespace
-
-void append_xml_escaped(std::string& out, std::string_view text) {
+// Appends text with the reserved characters escaped, to a string or a text block.
+template <typename Text>
+void append_escaped(Text& out, std::string_view text) {
     if (!holds_reserved(text)) {
         out.append(text);
         return;
@@ -61,11 +61,21 @@ void append_xml_escaped(std::string& out, std::string_view text) {
             default:
                 continue;
         }
-        out.append(text, start, i - start);
-        out.append(entity);
+        out.append(text.substr(start, i - start));
+        out.append(std::string_view(entity));
         start = i + 1;
     }
-    out.append(text, start, text.size() - start);
+    out.append(text.substr(start));
+}
+
+}  // namespace
+
+void append_xml_escaped(std::string& out, std::string_view text) {
+    append_escaped(out, text);
+}
+
+void append_xml_escaped(TextBlock& out, std::string_view text) {
+    append_escaped(out, text);
 }
 
 LineCheck check_line(std::string_view line) {

@@ -56,13 +56,13 @@ const std::string& extension_start_lines() {
 
 }  // namespace
 
-void append_header(std::string& out) {
-    out += header_lines();
+void append_header(TextBlock& out) {
+    out.append(header_lines());
 }
 
-void append_footer(std::string& out) {
-    out += "</gpx>";
-    out += kEnd;
+void append_footer(TextBlock& out) {
+    out.append("</gpx>");
+    out.append(kEnd);
 }
 
 std::string extension_block_and_end(std::string_view proximity) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text_block.h"
 #include "common/xml_text.h"
 
 namespace speedvane {
@@ -21,8 +22,8 @@ inline constexpr std::string_view kExtensionSchema =
     "http://www.garmin.com/xmlschemas/GpxExtensions/v2/GpxExtensionsv2.xsd";
 
 // The XML declaration and the gpx start tag, with creator "Speedvane".
-void append_header(std::string& out);
-void append_footer(std::string& out);
+void append_header(TextBlock& out);
+void append_footer(TextBlock& out);
 
 // The extensions block with the WaypointExtension, followed by the "</wpt>" line that ends
 // every waypoint; proximity in metres. An empty proximity gives the block without a Proximity
@@ -46,24 +47,22 @@ inline std::string_view view(std::string_view markup) {
 inline std::string_view view(Field field) {
     return field.text;
 }
-inline void append_one(std::string& out, std::string_view markup) {
+inline void append_one(TextBlock& out, std::string_view markup) {
     out.append(markup);
 }
-inline void append_one(std::string& out, Field field) {
+inline void append_one(TextBlock& out, Field field) {
     append_xml_escaped(out, field.text);
 }
 }  // namespace detail
 
-// Appends markup and fields in order. Texts that need no escaping are copied after one resize
-// of the output, which is the whole cost of writing most waypoints.
+// Appends markup and fields in order. Texts that need no escaping are copied into room made
+// once at the end of the output, which is the whole cost of writing most waypoints.
 template <FieldText mode, typename... Pieces>
-inline void append_pieces(std::string& out, const Pieces&... pieces) {
+inline void append_pieces(TextBlock& out, const Pieces&... pieces) {
     if constexpr (mode == FieldText::Escaped) {
         (detail::append_one(out, pieces), ...);
     } else {
-        const std::size_t start = out.size();
-        out.resize(start + (detail::view(pieces).size() + ...));
-        char* cursor = out.data() + start;
+        char* cursor = out.extend((detail::view(pieces).size() + ...));
         ((std::memcpy(cursor, detail::view(pieces).data(), detail::view(pieces).size()),
           cursor += detail::view(pieces).size()),
          ...);

@@ -13,6 +13,7 @@
 #include "common/number_reading.h"
 #include "common/number_writing.h"
 #include "common/replacement_file.h"
+#include "common/text_block.h"
 #include "common/text_line_reader.h"
 #include "common/xml_text.h"
 #include "conversion/distance_lookup.h"
@@ -35,11 +36,14 @@ std::string file_name_of(const std::string& path) {
 struct PointFields {
     std::array<std::string_view, 4> field;
     std::size_t count = 0;  // 1 to 4: how many of the first four fields the line has
+    std::size_t name_at = std::string_view::npos;  // the first '@' in the name (field 3)
 };
 
-// The fields at the first commas of a line (count of them, at most four are needed). The
-// positions lie inside the line, so the fields are cut without further checks.
-PointFields fields_at_commas(std::string_view line, const std::size_t* commas, std::size_t count) {
+// The fields at the first commas of a line (count of them, at most four are needed), and the
+// name's '@' from the line's first '@' (npos for none). The positions lie inside the line, so
+// the fields are cut without further checks.
+PointFields fields_at_commas(std::string_view line, const std::size_t* commas, std::size_t count,
+                             std::size_t first_at) {
     PointFields fields;
     const char* const text = line.data();
     std::size_t start = 0;
@@ -50,6 +54,17 @@ PointFields fields_at_commas(std::string_view line, const std::size_t* commas, s
     // The fifth and later fields are ignored.
     const std::size_t end = (fields.count == 3 && count == 4) ? commas[3] : line.size();
     fields.field[fields.count++] = std::string_view(text + start, end - start);
+    if (fields.count >= 3) {
+        const std::string_view name = fields.field[2];
+        const std::size_t name_start = commas[1] + 1;
+        if (first_at == std::string_view::npos || first_at >= name_start + name.size()) {
+            fields.name_at = std::string_view::npos;  // none, or only in the comment
+        } else if (first_at >= name_start) {
+            fields.name_at = first_at - name_start;
+        } else {
+            fields.name_at = name.find('@');  // an '@' in a coordinate, which fails anyway
+        }
+    }
     return fields;
 }
 
@@ -60,7 +75,7 @@ PointFields split_point_line(std::string_view line) {
          comma = line.find(',', comma + 1)) {
         commas[count++] = comma;
     }
-    return fields_at_commas(line, commas, count);
+    return fields_at_commas(line, commas, count, line.find('@'));
 }
 
 // Feet to metres as the alert table's distances are turned into Proximity values: the text
@@ -104,7 +119,7 @@ class PointListConverter {
           m_lookup(m_table, ftitle, m_notation) {}
 
     // Writes the GPX lines of one line of the point list (line_number counts from 1).
-    void handle_line(std::string_view line, std::uint64_t line_number, std::string& out);
+    void handle_line(std::string_view line, std::uint64_t line_number, TextBlock& out);
 
   private:
     // The extension block of a row's distance (row 0: no row applies), ready to be written, or
@@ -115,7 +130,7 @@ class PointListConverter {
     };
 
     template <gpx::FieldText mode>
-    void write_point(const PointFields& fields, std::uint64_t line_number, std::string& out);
+    void write_point(const PointFields& fields, std::uint64_t line_number, TextBlock& out);
     [[noreturn]] void fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
                            std::string_view after = {}) const;
     const std::string& block_for(std::string_view speed, std::uint64_t line_number);
@@ -134,6 +149,17 @@ class PointListConverter {
     // Blocks by row, built at first use and dropped whenever the table changes.
     std::vector<std::optional<RowBlock>> m_blocks;
     std::uint64_t m_blocks_revision = 0;
+    // The blocks of the speed tags met so far, while the table stays as it is. A list uses a
+    // few tags, so most lines find theirs by comparing the tag's bytes as one number.
+    struct KnownTag {
+        std::uint64_t bytes;  // the tag's bytes, the first one lowest
+        std::size_t size;
+        const std::string* block;
+    };
+    static constexpr std::size_t kKnownTagLimit = 16;
+    std::array<KnownTag, kKnownTagLimit> m_known_tags{};
+    std::size_t m_known_tag_count = 0;
+    std::uint64_t m_known_tags_revision = 0;
     std::string m_decoded;   // the line as UTF-8, when it was not UTF-8 already
     std::string m_unquoted;  // the line without its double quotes
 };
@@ -164,6 +190,22 @@ PointListConverter::RowBlock PointListConverter::make_block(std::size_t row) con
 
 const std::string& PointListConverter::block_for(std::string_view speed,
                                                  std::uint64_t line_number) {
+    if (m_known_tags_revision != m_table.revision()) {
+        m_known_tag_count = 0;
+        m_known_tags_revision = m_table.revision();
+    }
+    const bool short_tag = speed.size() <= sizeof(std::uint64_t);
+    std::uint64_t bytes = 0;
+    if (short_tag) {
+        for (std::size_t i = 0; i < speed.size(); ++i) {
+            bytes |= std::uint64_t{static_cast<unsigned char>(speed[i])} << (8 * i);
+        }
+        for (std::size_t i = 0; i < m_known_tag_count; ++i) {
+            if (m_known_tags[i].bytes == bytes && m_known_tags[i].size == speed.size()) {
+                return *m_known_tags[i].block;
+            }
+        }
+    }
     std::size_t row = 0;
     try {
         row = m_lookup.find_row(speed);
@@ -186,12 +228,15 @@ const std::string& PointListConverter::block_for(std::string_view speed,
                  ? ": no alert distance applies to the speed " + quoted_for_message(speed)
                  : ": the alert distance " + quoted_for_message(distance) + " is not a number");
     }
+    if (short_tag && m_known_tag_count < kKnownTagLimit) {
+        m_known_tags[m_known_tag_count++] = KnownTag{bytes, speed.size(), &block->text};
+    }
     return block->text;
 }
 
 template <gpx::FieldText mode>
 void PointListConverter::write_point(const PointFields& fields, std::uint64_t line_number,
-                                     std::string& out) {
+                                     TextBlock& out) {
     if (fields.count < 2) {
         fail(FailureKind::SubscriptOutOfRange, {}, line_number);
     }
@@ -211,7 +256,7 @@ void PointListConverter::write_point(const PointFields& fields, std::uint64_t li
         return;
     }
     const std::string_view name_field = fields.field[2];
-    const std::size_t at = name_field.find('@');
+    const std::size_t at = fields.name_at;
     const std::string_view point_name = name_field.substr(0, at);
     const std::string_view speed =
         at == std::string_view::npos ? kNoSpeed : name_field.substr(at + 1);
@@ -239,7 +284,7 @@ void PointListConverter::write_point(const PointFields& fields, std::uint64_t li
 }
 
 void PointListConverter::handle_line(std::string_view line, std::uint64_t line_number,
-                                     std::string& out) {
+                                     TextBlock& out) {
     // Most lines are plain ASCII with nothing to decode, remove or escape: one scan tells,
     // and finds the commas on the way.
     PlainLineScan scan = scan_plain_line(line);
@@ -276,7 +321,7 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
     }
     if (scan.plain) {
         write_point<gpx::FieldText::AsTheyStand>(
-            fields_at_commas(line, scan.commas, scan.comma_count), line_number, out);
+            fields_at_commas(line, scan.commas, scan.comma_count, scan.first_at), line_number, out);
     } else {
         write_point<gpx::FieldText::Escaped>(split_point_line(line), line_number, out);
     }
@@ -336,7 +381,7 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     }
 
     ReplacementFile gpx_file(gpx_path, gpx_name);
-    std::string& out = gpx_file.buffer();
+    TextBlock& out = gpx_file.buffer();
     gpx::append_header(out);
 
     PointListConverter converter(ftitle, host, miles_per_hour, always_shown);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "common/field_reader.h"
 #include "common/number_reading.h"
 #include "common/number_writing.h"
+#include "common/text_block.h"
 #include "common/text_case.h"
 #include "common/text_line_reader.h"
 #include "common/xml_text.h"
@@ -244,6 +246,36 @@ TEST(XmlText, EscapesTheThreeReservedCharacters) {
     std::string out;
     append_xml_escaped(out, "A&B <C> \xC3\xA9");
     EXPECT_EQ(out, "A&amp;B &lt;C&gt; \xC3\xA9");
+    TextBlock block;
+    append_xml_escaped(block, "x>y&");
+    EXPECT_EQ(block.view(), "x&gt;y&amp;");
+}
+
+// The output blocks grow past their capacity keeping what they hold, and a block handed on
+// by a move leaves an empty one behind that can be filled again.
+TEST(TextBlock, GrowsKeepingItsTextAndMovesOutWhole) {
+    TextBlock block;
+    block.reserve(4);
+    block.append("abc");
+    std::string expected = "abc";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string piece = std::to_string(i) + ",";
+        std::memcpy(block.extend(piece.size()), piece.data(), piece.size());
+        expected += piece;
+    }
+    block.push_back('!');
+    expected += '!';
+    EXPECT_EQ(block.view(), expected);
+    EXPECT_GE(block.capacity(), block.size());
+
+    TextBlock taken = std::move(block);
+    EXPECT_EQ(taken.view(), expected);
+    EXPECT_TRUE(block.empty());  // NOLINT(bugprone-use-after-move): a moved-from block is empty
+    block.append("again");
+    EXPECT_EQ(block.view(), "again");
+    taken.clear();
+    EXPECT_TRUE(taken.empty());
+    EXPECT_GE(taken.capacity(), expected.size());
 }
 
 TEST(XmlText, ChecksUtf8AndForbiddenCharacters) {
@@ -280,18 +312,21 @@ TEST(ByteScan, AgreesWithAByteByByteReadingAtEveryPosition) {
             if (c == ',' && scan.comma_count < 4) {
                 scan.commas[scan.comma_count++] = i;
             }
+            if (c == '@' && scan.first_at == std::string::npos) {
+                scan.first_at = i;
+            }
         }
         scan.plain = true;
         return scan;
     };
-    const std::string kinds = std::string(",\r\n\"&<>\t\x01\x7F\x80\xFF", 13) + '\0';
+    const std::string kinds = std::string(",@\r\n\"&<>\t\x01\x7F\x80\xFF", 14) + '\0';
     for (std::size_t length = 0; length <= 48; ++length) {
         for (std::size_t at = 0; at < length; ++at) {
             for (char kind : kinds) {
                 std::string line(length, 'x');
                 line[at] = kind;
                 if (at + 3 < length) {
-                    line[at + 3] = ',';  // a second comma after the first, where there is room
+                    line[at + 3] = kind == '@' ? '@' : ',';  // a second one where there is room
                 }
                 SCOPED_TRACE("length " + std::to_string(length) + ", byte " +
                              std::to_string(static_cast<unsigned char>(kind)) + " at " +
@@ -304,6 +339,7 @@ TEST(ByteScan, AgreesWithAByteByByteReadingAtEveryPosition) {
                     for (std::size_t c = 0; c < scan.comma_count; ++c) {
                         ASSERT_EQ(scan.commas[c], expected.commas[c]);
                     }
+                    ASSERT_EQ(scan.first_at, expected.first_at);
                 }
                 const std::size_t line_end = line.find_first_of("\r\n");
                 ASSERT_EQ(find_line_end(line.data(), line.data() + line.size()) - line.data(),
