@@ -36,16 +36,25 @@ BlockWriter::BlockWriter(std::FILE* file, std::size_t block_capacity)
 BlockWriter::~BlockWriter() {
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_waiting.empty() || m_error != 0; });
+        wait_for_writer(lock, [this] { return m_waiting.empty() || m_error != 0; });
         m_stop = true;
     }
-    m_changed.notify_all();
+    m_block_waiting.notify_one();
     m_thread.join();
+}
+
+template <typename Done>
+void BlockWriter::wait_for_writer(std::unique_lock<std::mutex>& lock, Done done) {
+    while (!done()) {
+        m_filler_asleep = true;
+        m_block_written.wait(lock);
+        m_filler_asleep = false;
+    }
 }
 
 int BlockWriter::hand_over(TextBlock& block) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_waiting.size() < kQueueDepth || m_error != 0; });
+    wait_for_writer(lock, [this] { return m_waiting.size() < kQueueDepth || m_error != 0; });
     if (m_error != 0) {
         return m_error;
     }
@@ -54,14 +63,17 @@ int BlockWriter::hand_over(TextBlock& block) {
         block = std::move(m_spare.back());
         m_spare.pop_back();
     }
+    const bool wake_writer = m_writer_asleep;
     lock.unlock();
-    m_changed.notify_all();
+    if (wake_writer) {
+        m_block_waiting.notify_one();
+    }
     return 0;
 }
 
 int BlockWriter::finish() {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_waiting.empty() || m_error != 0; });
+    wait_for_writer(lock, [this] { return m_waiting.empty() || m_error != 0; });
 #if defined(__linux__)
     if (m_error == 0 && m_reserved > m_end &&
         ::ftruncate(::fileno(m_file), static_cast<off_t>(m_end)) != 0) {
@@ -95,7 +107,11 @@ void BlockWriter::reserve_for(std::size_t size) {
 void BlockWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return !m_waiting.empty() || m_stop; });
+        while (m_waiting.empty() && !m_stop) {
+            m_writer_asleep = true;
+            m_block_waiting.wait(lock);
+            m_writer_asleep = false;
+        }
         if (m_waiting.empty()) {
             return;  // stopped, nothing left to write
         }
@@ -118,7 +134,9 @@ void BlockWriter::run() {
         if (m_error != 0) {
             m_waiting.clear();  // nothing more is written after a failure
         }
-        m_changed.notify_all();
+        if (m_filler_asleep) {
+            m_block_written.notify_one();
+        }
     }
 }
 

@@ -50,10 +50,17 @@ class BlockWriter {
   private:
     void run();
     void reserve_for(std::size_t size);  // on the writer thread, before a block is written
+    // Waits (holding lock) until done() holds; the writer is woken only while it sleeps, as a
+    // wake-up costs the waking side a system call.
+    template <typename Done>
+    void wait_for_writer(std::unique_lock<std::mutex>& lock, Done done);
 
     std::FILE* m_file;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_block_waiting;  // the writer sleeps on it, for blocks or a stop
+    std::condition_variable m_block_written;  // the filling side sleeps on it, for room
+    bool m_writer_asleep = false;
+    bool m_filler_asleep = false;
     std::deque<TextBlock> m_waiting;  // the front one is being written while m_busy
     std::vector<TextBlock> m_spare;   // written blocks, kept for their capacity
     bool m_busy = false;

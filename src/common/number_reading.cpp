@@ -1,6 +1,7 @@
 #include "common/number_reading.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,10 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/byte_scan.h"
 #include "common/failure.h"
@@ -325,6 +330,50 @@ DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit
     result.valid = true;
     result.against_limit = whole < limit ? -1 : (whole > limit || fraction) ? 1 : 0;
     return result;
+}
+
+DecimalMagnitude compare_decimal_magnitude_in_window(std::string_view text, unsigned limit) {
+#if defined(__SSE2__)
+    const std::size_t size = text.size();
+    if (size == 0 || size > kDecimalWindow) {
+        return compare_decimal_magnitude(text, limit);
+    }
+    const char* const p = text.data();
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto mask_of = [](__m128i matches) {
+        return static_cast<unsigned>(_mm_movemask_epi8(matches));
+    };
+    const unsigned in_text = (1u << size) - 1;
+    const unsigned digits = mask_of(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                                  _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)))) &
+                            in_text;
+    const unsigned points = mask_of(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))) & in_text;
+    const unsigned sign = (p[0] == '-' || p[0] == '+') ? 1u : 0u;
+    // Digits with at most one point after an optional sign, and at least one digit; anything
+    // else (blanks around it, an exponent, a stray character) is left to the general reading.
+    if ((digits | points | sign) != in_text || (points & (points - 1)) != 0 || digits == 0) {
+        return compare_decimal_magnitude(text, limit);
+    }
+    const std::size_t point_at =
+        points != 0 ? static_cast<std::size_t>(std::countr_zero(points)) : size;
+    if (point_at - sign > 9) {
+        return compare_decimal_magnitude(text, limit);  // a whole part of ten digits or more
+    }
+    std::uint64_t whole = 0;
+    for (std::size_t i = sign; i < point_at; ++i) {
+        whole = whole * 10 + static_cast<unsigned>(p[i] - '0');
+    }
+    const unsigned zeros = mask_of(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0')));
+    const unsigned fraction_digits = in_text & ~((2u << point_at) - 1);
+    const bool fraction = (fraction_digits & ~zeros) != 0;
+    DecimalMagnitude result;
+    result.valid = true;
+    result.negative = p[0] == '-';
+    result.against_limit = whole < limit ? -1 : (whole > limit || fraction) ? 1 : 0;
+    return result;
+#else
+    return compare_decimal_magnitude(text, limit);
+#endif
 }
 
 }  // namespace speedvane

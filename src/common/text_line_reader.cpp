@@ -30,7 +30,7 @@ bool TextLineReader::open(const std::filesystem::path& path, int& error_number) 
         return false;
     }
     m_size = size;
-    m_buffer.resize(kBlockSize);
+    m_buffer.assign(kBlockSize + kReadableAfterLine, '\0');
     m_begin = m_end = 0;
     m_eof = false;
     m_consumed = 0;
@@ -58,10 +58,10 @@ bool TextLineReader::fill() {
         m_end -= m_begin;
         m_begin = 0;
     }
-    if (m_end == m_buffer.size()) {
-        m_buffer.resize(m_buffer.size() * 2);
+    if (m_end == room()) {
+        m_buffer.resize(room() * 2 + kReadableAfterLine);
     }
-    std::size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+    std::size_t got = std::fread(m_buffer.data() + m_end, 1, room() - m_end, m_file);
     m_end += got;
     if (got == 0) {
         if (std::ferror(m_file)) {

@@ -20,8 +20,12 @@ class TextLineReader {
     ~TextLineReader();
 
     // The next line without its line end, valid until the next call. False at the end of the
-    // file. Throws a ReadError Failure when the file cannot be read any further.
+    // file. Throws a ReadError Failure when the file cannot be read any further. At least
+    // kReadableAfterLine bytes after the line can be read as well (its line end, the lines
+    // after it, or unused room), so that a short field of the line can be looked at in one
+    // load of that size.
     bool next_line(std::string_view& line);
+    static constexpr std::size_t kReadableAfterLine = 16;
 
     // Bytes of the file consumed so far, line ends included, and the file's size at opening.
     std::uint64_t bytes_consumed() const { return m_consumed; }
@@ -31,6 +35,8 @@ class TextLineReader {
 
   private:
     bool fill();  // reads more; false at the end of the file
+    // The room for the file's bytes: the buffer without its last kReadableAfterLine bytes.
+    std::size_t room() const { return m_buffer.size() - kReadableAfterLine; }
 
     std::FILE* m_file = nullptr;
     std::vector<char> m_buffer;

@@ -94,15 +94,28 @@ std::optional<std::string> feet_to_metres(std::string_view feet, const NumberNot
     return write_pattern(rounded, 2, kPeriod);
 }
 
+// Every line the converter looks at, read or rebuilt, is followed by this many readable bytes,
+// so that a coordinate is judged from one load.
+constexpr std::size_t kReadableAfterLine = TextLineReader::kReadableAfterLine;
+static_assert(kReadableAfterLine >= kDecimalWindow);
+
+// The line rebuilt in text, with the readable bytes after it that every line has.
+std::string_view line_with_room_after(std::string& text) {
+    const std::size_t size = text.size();
+    text.append(kReadableAfterLine, '\0');
+    return std::string_view(text.data(), size);
+}
+
 // A latitude within -90..90 or a longitude within -180..180 (180 itself excluded), compared
-// exactly on the decimal digits, so that no rounding lets "90.0000000000000001" through.
+// exactly on the decimal digits, so that no rounding lets "90.0000000000000001" through. Both
+// are fields of a line, with readable bytes after it.
 bool is_latitude(std::string_view text) {
-    const DecimalMagnitude magnitude = compare_decimal_magnitude(text, 90);
+    const DecimalMagnitude magnitude = compare_decimal_magnitude_in_window(text, 90);
     return magnitude.valid && magnitude.against_limit <= 0;
 }
 
 bool is_longitude(std::string_view text) {
-    const DecimalMagnitude magnitude = compare_decimal_magnitude(text, 180);
+    const DecimalMagnitude magnitude = compare_decimal_magnitude_in_window(text, 180);
     return magnitude.valid &&
            (magnitude.against_limit < 0 || (magnitude.against_limit == 0 && magnitude.negative));
 }
@@ -118,7 +131,8 @@ class PointListConverter {
           m_notation(host.number_notation()),
           m_lookup(m_table, ftitle, m_notation) {}
 
-    // Writes the GPX lines of one line of the point list (line_number counts from 1).
+    // Writes the GPX lines of one line of the point list (line_number counts from 1), as the
+    // reader gives it: kReadableAfterLine bytes after it can be read.
     void handle_line(std::string_view line, std::uint64_t line_number, TextBlock& out);
 
   private:
@@ -299,7 +313,7 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
             // Not UTF-8: a list saved in the Windows Western code page, as spreadsheets do.
             m_decoded.clear();
             append_windows1252_as_utf8(m_decoded, line);
-            line = m_decoded;
+            line = line_with_room_after(m_decoded);
         }
         if (line.find('"') != std::string_view::npos) {
             m_unquoted.clear();
@@ -311,7 +325,7 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
                 m_unquoted.append(line, start, quote - start);
                 start = quote + 1;
             }
-            line = m_unquoted;
+            line = line_with_room_after(m_unquoted);
         }
         // A spreadsheet quotes every field: without its quotes the line is often plain.
         scan = scan_plain_line(line);

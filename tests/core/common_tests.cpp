@@ -394,15 +394,30 @@ TEST(DecimalMagnitude, ComparesExactlyOnTheDigits) {
         {"1,5", false, false, 0},
         {"1.2.3", false, false, 0},
         {"1 2", false, false, 0},
+        {"8.58818", true, false, -1},
+        {"-90.0000000000001", true, true, 1},   // sixteen bytes: the whole window
+        {"-90.00000000000000", true, true, 0},  // seventeen
+        {"090.5", true, false, 1},
+        {"000000000090", true, false, 0},  // a whole part of more than nine digits
+        {"-.5", true, true, -1},
+        {"+.", false, false, 0},
+        {"9-", false, false, 0},
+        {"--9", false, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const DecimalMagnitude magnitude = compare_decimal_magnitude(c.text, 90);
-        EXPECT_EQ(magnitude.valid, c.valid);
         EXPECT_EQ(parse_plain_decimal(c.text).has_value(), c.valid);  // the same grammar
-        if (c.valid) {
-            EXPECT_EQ(magnitude.negative, c.negative);
-            EXPECT_EQ(magnitude.against_limit, c.against_90);
+        // The windowed check reads bytes after the text: digits there must not count.
+        const std::string line = c.text + std::string(kDecimalWindow, '9');
+        for (const DecimalMagnitude magnitude :
+             {compare_decimal_magnitude(c.text, 90),
+              compare_decimal_magnitude_in_window(std::string_view(line).substr(0, c.text.size()),
+                                                  90)}) {
+            EXPECT_EQ(magnitude.valid, c.valid);
+            if (c.valid) {
+                EXPECT_EQ(magnitude.negative, c.negative);
+                EXPECT_EQ(magnitude.against_limit, c.against_90);
+            }
         }
     }
 }
