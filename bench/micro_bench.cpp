@@ -57,15 +57,18 @@ BENCHMARK(feet_to_metres);
 // commas, the coordinate checks, and the GPX lines of one waypoint with its ready-made
 // extension block.
 void line_handling(benchmark::State& state) {
-    const std::string_view line = "12.345678,51.234567,Camera 42@30,A1 northbound near junction 7";
+    // As the reader hands lines over: with readable bytes after the line.
+    const std::string_view text = "12.345678,51.234567,Camera 42@30,A1 northbound near junction 7";
+    const std::string padded = std::string(text) + std::string(kReadableAfterScan, '\0');
+    const std::string_view line = std::string_view(padded).substr(0, text.size());
     const std::string block = gpx::extension_block_and_end("201.22");
     TextBlock out;
     out.reserve(1 << 16);
     for (auto _ : state) {
         out.clear();
         benchmark::DoNotOptimize(scan_plain_line(line));
-        benchmark::DoNotOptimize(compare_decimal_magnitude(line.substr(10, 9), 90));
-        benchmark::DoNotOptimize(compare_decimal_magnitude(line.substr(0, 9), 180));
+        benchmark::DoNotOptimize(compare_decimal_magnitude_in_window(line.substr(10, 9), 90));
+        benchmark::DoNotOptimize(compare_decimal_magnitude_in_window(line.substr(0, 9), 180));
         gpx::append_pieces<gpx::FieldText::AsTheyStand>(
             out, gpx::kWaypointLat, gpx::Field{line.substr(10, 9)}, gpx::kWaypointLon,
             gpx::Field{line.substr(0, 9)}, gpx::kWaypointName, gpx::Field{line.substr(20, 12)},

@@ -10,6 +10,7 @@
 namespace speedvane {
 namespace {
 
+#if !defined(__SSE2__)
 enum class ByteClass : unsigned char { Plain, Comma, At, Special };
 
 constexpr std::array<ByteClass, 256> make_classes() {
@@ -25,6 +26,7 @@ constexpr std::array<ByteClass, 256> make_classes() {
 }
 
 constexpr std::array<ByteClass, 256> kClasses = make_classes();
+#endif
 
 }  // namespace
 
@@ -58,69 +60,53 @@ const char* find_line_end(const char* first, const char* last) {
 
 PlainLineScan scan_plain_line(std::string_view line) {
     PlainLineScan scan;
-    const char* data = line.data();
+    const char* const data = line.data();
     const std::size_t size = line.size();
-    std::size_t i = 0;
-    auto note_comma = [&scan](std::size_t at) {
-        if (scan.comma_count < 4) {
-            scan.commas[scan.comma_count++] = at;
-        }
-    };
 #if defined(__SSE2__)
-    // Signed bytes below 0x20 are the controls and, being negative, every byte from 0x80 up.
+    // Blocks of 16, the bytes of the last one beyond the line masked off. Signed bytes below
+    // 0x20 are the controls and, being negative, every byte from 0x80 up; '"' and '&' differ
+    // only in bit 2, '<' and '>' only in bit 1, so each pair is one comparison.
     const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i less = _mm_set1_epi8('<');
-    const __m128i greater = _mm_set1_epi8('>');
+    const __m128i quote_or_amp = _mm_set1_epi8('"');
+    const __m128i not_bit_2 = _mm_set1_epi8(static_cast<char>(~0x04));
+    const __m128i less_or_greater = _mm_set1_epi8('<');
+    const __m128i not_bit_1 = _mm_set1_epi8(static_cast<char>(~0x02));
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i at_sign = _mm_set1_epi8('@');
-    // Blocks of 16; the last one overlaps the one before it, its commas counted only once.
-    auto scan_block = [&](std::size_t at, std::size_t already_seen) {
+    auto mask_of = [](__m128i matches) {
+        return static_cast<unsigned>(_mm_movemask_epi8(matches));
+    };
+    for (std::size_t at = 0; at < size; at += 16) {
+        const std::size_t left = size - at;
+        const unsigned inside = left >= 16 ? 0xFFFFu : (1u << left) - 1;
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, quote)),
-            _mm_or_si128(_mm_cmpeq_epi8(block, amp), _mm_or_si128(_mm_cmpeq_epi8(block, less),
-                                                                  _mm_cmpeq_epi8(block, greater))));
-        if (_mm_movemask_epi8(special) != 0) {
-            return false;
+            _mm_cmplt_epi8(block, space),
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(block, not_bit_2), quote_or_amp),
+                         _mm_cmpeq_epi8(_mm_and_si128(block, not_bit_1), less_or_greater)));
+        if ((mask_of(special) & inside) != 0) {
+            return scan;
         }
-        const unsigned unseen = ~((1u << already_seen) - 1);
-        if (scan.first_at == std::string_view::npos) {
-            const unsigned ats =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, at_sign))) & unseen;
-            if (ats != 0) {
-                scan.first_at = at + static_cast<std::size_t>(std::countr_zero(ats));
-            }
+        const unsigned ats = mask_of(_mm_cmpeq_epi8(block, at_sign)) & inside;
+        if (ats != 0 && scan.first_at == std::string_view::npos) {
+            scan.first_at = at + static_cast<std::size_t>(std::countr_zero(ats));
         }
-        unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
-        commas &= unseen;
+        unsigned commas = mask_of(_mm_cmpeq_epi8(block, comma)) & inside;
         while (commas != 0 && scan.comma_count < 4) {
-            note_comma(at + static_cast<std::size_t>(std::countr_zero(commas)));
+            scan.commas[scan.comma_count++] =
+                at + static_cast<std::size_t>(std::countr_zero(commas));
             commas &= commas - 1;
         }
-        return true;
-    };
-    if (size >= 16) {
-        for (; i + 16 <= size; i += 16) {
-            if (!scan_block(i, 0)) {
-                return scan;
-            }
-        }
-        if (i < size) {
-            if (!scan_block(size - 16, 16 - (size - i))) {
-                return scan;
-            }
-            i = size;
-        }
     }
-#endif
-    for (; i < size; ++i) {
+#else
+    for (std::size_t i = 0; i < size; ++i) {
         switch (kClasses[static_cast<unsigned char>(data[i])]) {
             case ByteClass::Plain:
                 break;
             case ByteClass::Comma:
-                note_comma(i);
+                if (scan.comma_count < 4) {
+                    scan.commas[scan.comma_count++] = i;
+                }
                 break;
             case ByteClass::At:
                 if (scan.first_at == std::string_view::npos) {
@@ -131,6 +117,7 @@ PlainLineScan scan_plain_line(std::string_view line) {
                 return scan;
         }
     }
+#endif
     scan.plain = true;
     return scan;
 }

@@ -58,6 +58,9 @@ struct PlainLineScan {
     std::size_t first_at = std::string_view::npos;  // the position of the first '@'
 };
 
+// At least kReadableAfterScan bytes after the line must be readable (the scan looks at 16
+// bytes at a time and ignores those beyond the line).
+inline constexpr std::size_t kReadableAfterScan = 16;
 PlainLineScan scan_plain_line(std::string_view line);
 
 }  // namespace speedvane

@@ -58,7 +58,7 @@ inline void append_one(TextBlock& out, Field field) {
 // Appends markup and fields in order. Texts that need no escaping are copied into room made
 // once at the end of the output, which is the whole cost of writing most waypoints.
 template <FieldText mode, typename... Pieces>
-inline void append_pieces(TextBlock& out, const Pieces&... pieces) {
+[[gnu::always_inline]] inline void append_pieces(TextBlock& out, const Pieces&... pieces) {
     if constexpr (mode == FieldText::Escaped) {
         (detail::append_one(out, pieces), ...);
     } else {

@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kNoSpeed = "-1";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string file_name_of(const std::string& path) {
@@ -46,24 +45,39 @@ PointFields fields_at_commas(std::string_view line, const std::size_t* commas, s
                              std::size_t first_at) {
     PointFields fields;
     const char* const text = line.data();
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < count && fields.count < 3; ++i) {
-        fields.field[fields.count++] = std::string_view(text + start, commas[i] - start);
-        start = commas[i] + 1;
+    auto cut = [text](std::size_t start, std::size_t end) {
+        return std::string_view(text + start, end - start);
+    };
+    switch (count) {
+        case 0:
+            fields.field[0] = line;
+            fields.count = 1;
+            return fields;
+        case 1:
+            fields.field[0] = cut(0, commas[0]);
+            fields.field[1] = cut(commas[0] + 1, line.size());
+            fields.count = 2;
+            return fields;
+        case 2:
+            fields.field[2] = cut(commas[1] + 1, line.size());
+            fields.count = 3;
+            break;
+        default:
+            // The fifth and later fields are ignored.
+            fields.field[2] = cut(commas[1] + 1, commas[2]);
+            fields.field[3] = cut(commas[2] + 1, count == 4 ? commas[3] : line.size());
+            fields.count = 4;
+            break;
     }
-    // The fifth and later fields are ignored.
-    const std::size_t end = (fields.count == 3 && count == 4) ? commas[3] : line.size();
-    fields.field[fields.count++] = std::string_view(text + start, end - start);
-    if (fields.count >= 3) {
-        const std::string_view name = fields.field[2];
-        const std::size_t name_start = commas[1] + 1;
-        if (first_at == std::string_view::npos || first_at >= name_start + name.size()) {
-            fields.name_at = std::string_view::npos;  // none, or only in the comment
-        } else if (first_at >= name_start) {
-            fields.name_at = first_at - name_start;
-        } else {
-            fields.name_at = name.find('@');  // an '@' in a coordinate, which fails anyway
-        }
+    fields.field[0] = cut(0, commas[0]);
+    fields.field[1] = cut(commas[0] + 1, commas[1]);
+    const std::size_t name_start = commas[1] + 1;
+    if (first_at == std::string_view::npos || first_at >= name_start + fields.field[2].size()) {
+        fields.name_at = std::string_view::npos;  // none, or only in the comment
+    } else if (first_at >= name_start) {
+        fields.name_at = first_at - name_start;
+    } else {
+        fields.name_at = fields.field[2].find('@');  // an '@' in a coordinate, which fails anyway
     }
     return fields;
 }
@@ -97,7 +111,11 @@ std::optional<std::string> feet_to_metres(std::string_view feet, const NumberNot
 // Every line the converter looks at, read or rebuilt, is followed by this many readable bytes,
 // so that a coordinate is judged from one load.
 constexpr std::size_t kReadableAfterLine = TextLineReader::kReadableAfterLine;
-static_assert(kReadableAfterLine >= kDecimalWindow);
+static_assert(kReadableAfterLine >= kDecimalWindow && kReadableAfterLine >= kReadableAfterScan);
+
+// The speed tag of a name without '@', with readable bytes after it like a tag in a line.
+constexpr char kNoSpeedText[kReadableAfterLine] = "-1";
+constexpr std::string_view kNoSpeed(kNoSpeedText, 2);
 
 // The line rebuilt in text, with the readable bytes after it that every line has.
 std::string_view line_with_room_after(std::string& text) {
@@ -147,6 +165,7 @@ class PointListConverter {
     void write_point(const PointFields& fields, std::uint64_t line_number, TextBlock& out);
     [[noreturn]] void fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
                            std::string_view after = {}) const;
+    // The block for a speed tag of a line (eight bytes from its start can be read).
     const std::string& block_for(std::string_view speed, std::uint64_t line_number);
     RowBlock make_block(std::size_t row) const;
     const std::string& distance_of(std::size_t row) const {
@@ -211,8 +230,10 @@ const std::string& PointListConverter::block_for(std::string_view speed,
     const bool short_tag = speed.size() <= sizeof(std::uint64_t);
     std::uint64_t bytes = 0;
     if (short_tag) {
-        for (std::size_t i = 0; i < speed.size(); ++i) {
-            bytes |= std::uint64_t{static_cast<unsigned char>(speed[i])} << (8 * i);
+        // The tag lies in its line, so the eight bytes from its start can be read.
+        bytes = byte_scan::load(speed.data());
+        if (speed.size() < sizeof bytes) {
+            bytes &= (std::uint64_t{1} << (8 * speed.size())) - 1;
         }
         for (std::size_t i = 0; i < m_known_tag_count; ++i) {
             if (m_known_tags[i].bytes == bytes && m_known_tags[i].size == speed.size()) {

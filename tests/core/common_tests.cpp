@@ -331,7 +331,10 @@ TEST(ByteScan, AgreesWithAByteByByteReadingAtEveryPosition) {
                 SCOPED_TRACE("length " + std::to_string(length) + ", byte " +
                              std::to_string(static_cast<unsigned char>(kind)) + " at " +
                              std::to_string(at));
-                const PlainLineScan scan = scan_plain_line(line);
+                // Bytes after the line that would change the answer were they part of it.
+                const std::string padded = line + std::string(kReadableAfterScan, '"');
+                const PlainLineScan scan =
+                    scan_plain_line(std::string_view(padded).substr(0, line.size()));
                 const PlainLineScan expected = expected_plain(line);
                 ASSERT_EQ(scan.plain, expected.plain);
                 if (scan.plain) {
@@ -349,7 +352,10 @@ TEST(ByteScan, AgreesWithAByteByByteReadingAtEveryPosition) {
         }
     }
     // More than four commas: only the first four are counted.
-    const PlainLineScan many = scan_plain_line("a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r");
+    const std::string_view many_commas = "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r";
+    const std::string padded = std::string(many_commas) + std::string(kReadableAfterScan, ' ');
+    const PlainLineScan many =
+        scan_plain_line(std::string_view(padded).substr(0, many_commas.size()));
     ASSERT_TRUE(many.plain);
     EXPECT_EQ(many.comma_count, 4u);
     EXPECT_EQ(many.commas[3], 7u);
