@@ -38,10 +38,11 @@ class TextBlock {
     }
 
     // Makes count more bytes part of the block and gives where they start; the caller writes
-    // every one of them before the block is read.
-    char* extend(std::size_t count) {
-        if (m_capacity - m_size < count) {
-            reallocate(grown_capacity(count));
+    // every one of them before the block is read. The scratch bytes after them, up to
+    // scratch many, may be written too: they are not part of the block.
+    char* extend(std::size_t count, std::size_t scratch = 0) {
+        if (m_capacity - m_size < count + scratch) {
+            reallocate(grown_capacity(count + scratch));
         }
         char* const end = m_bytes.get() + m_size;
         m_size += count;

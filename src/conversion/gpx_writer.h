@@ -35,7 +35,10 @@ std::string extension_block_and_end(std::string_view proximity);
 // seen that they hold no reserved character.
 enum class FieldText { Escaped, AsTheyStand };
 
-// A text taken from the point list, as opposed to the file's own markup.
+// A text taken from a line of the point list, as opposed to the file's own markup. At least
+// kFieldReadable bytes from its start can be read (the rest of its line and the bytes the
+// reader keeps readable after every line), so a short field is copied in one move.
+inline constexpr std::size_t kFieldReadable = 16;
 struct Field {
     std::string_view text;
 };
@@ -53,6 +56,24 @@ inline void append_one(TextBlock& out, std::string_view markup) {
 inline void append_one(TextBlock& out, Field field) {
     append_xml_escaped(out, field.text);
 }
+
+// Copies a piece to cursor and gives the end of the copy. A short field is moved as a whole
+// block of kFieldReadable bytes, whose tail the pieces after it overwrite (or the room kept
+// after the output, see append_pieces); markup has a size known at compile time.
+[[gnu::always_inline]] inline char* copy_piece(char* cursor, std::string_view markup) {
+    std::memcpy(cursor, markup.data(), markup.size());
+    return cursor + markup.size();
+}
+[[gnu::always_inline]] inline char* copy_piece(char* cursor, Field field) {
+    if (field.text.size() <= kFieldReadable) {
+        char block[kFieldReadable];
+        std::memcpy(block, field.text.data(), kFieldReadable);
+        std::memcpy(cursor, block, kFieldReadable);
+    } else {
+        std::memcpy(cursor, field.text.data(), field.text.size());
+    }
+    return cursor + field.text.size();
+}
 }  // namespace detail
 
 // Appends markup and fields in order. Texts that need no escaping are copied into room made
@@ -62,10 +83,8 @@ template <FieldText mode, typename... Pieces>
     if constexpr (mode == FieldText::Escaped) {
         (detail::append_one(out, pieces), ...);
     } else {
-        char* cursor = out.extend((detail::view(pieces).size() + ...));
-        ((std::memcpy(cursor, detail::view(pieces).data(), detail::view(pieces).size()),
-          cursor += detail::view(pieces).size()),
-         ...);
+        char* cursor = out.extend((detail::view(pieces).size() + ...), kFieldReadable);
+        ((cursor = detail::copy_piece(cursor, pieces)), ...);
     }
 }
 

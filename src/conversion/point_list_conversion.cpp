@@ -182,16 +182,17 @@ class PointListConverter {
     // Blocks by row, built at first use and dropped whenever the table changes.
     std::vector<std::optional<RowBlock>> m_blocks;
     std::uint64_t m_blocks_revision = 0;
-    // The blocks of the speed tags met so far, while the table stays as it is. A list uses a
-    // few tags, so most lines find theirs by comparing the tag's bytes as one number.
+    // The blocks of the speed tags of up to eight bytes met so far, while the table stays as
+    // it is, in pairs of places chosen by the tag's bytes. A list uses a few tags, so almost
+    // every line finds its block at the first or second place it looks, whatever the order of
+    // the speeds; a tag that finds both places taken by others takes the second one.
     struct KnownTag {
-        std::uint64_t bytes;  // the tag's bytes, the first one lowest
-        std::size_t size;
-        const std::string* block;
+        std::uint64_t bytes = 0;  // the tag's bytes, the first one lowest
+        std::size_t size = 0;
+        const std::string* block = nullptr;  // none: the place is free
     };
-    static constexpr std::size_t kKnownTagLimit = 16;
-    std::array<KnownTag, kKnownTagLimit> m_known_tags{};
-    std::size_t m_known_tag_count = 0;
+    static constexpr unsigned kKnownTagPairBits = 5;
+    std::array<KnownTag, 2u << kKnownTagPairBits> m_known_tags{};
     std::uint64_t m_known_tags_revision = 0;
     std::string m_decoded;   // the line as UTF-8, when it was not UTF-8 already
     std::string m_unquoted;  // the line without its double quotes
@@ -224,10 +225,11 @@ PointListConverter::RowBlock PointListConverter::make_block(std::size_t row) con
 const std::string& PointListConverter::block_for(std::string_view speed,
                                                  std::uint64_t line_number) {
     if (m_known_tags_revision != m_table.revision()) {
-        m_known_tag_count = 0;
+        m_known_tags.fill(KnownTag{});
         m_known_tags_revision = m_table.revision();
     }
     const bool short_tag = speed.size() <= sizeof(std::uint64_t);
+    KnownTag* pair = nullptr;
     std::uint64_t bytes = 0;
     if (short_tag) {
         // The tag lies in its line, so the eight bytes from its start can be read.
@@ -235,9 +237,11 @@ const std::string& PointListConverter::block_for(std::string_view speed,
         if (speed.size() < sizeof bytes) {
             bytes &= (std::uint64_t{1} << (8 * speed.size())) - 1;
         }
-        for (std::size_t i = 0; i < m_known_tag_count; ++i) {
-            if (m_known_tags[i].bytes == bytes && m_known_tags[i].size == speed.size()) {
-                return *m_known_tags[i].block;
+        const std::uint64_t mixed = (bytes ^ speed.size()) * 0x9E3779B97F4A7C15u;
+        pair = &m_known_tags[2 * static_cast<std::size_t>(mixed >> (64 - kKnownTagPairBits))];
+        for (const KnownTag* known : {pair, pair + 1}) {
+            if (known->bytes == bytes && known->size == speed.size() && known->block != nullptr) {
+                return *known->block;
             }
         }
     }
@@ -263,8 +267,9 @@ const std::string& PointListConverter::block_for(std::string_view speed,
                  ? ": no alert distance applies to the speed " + quoted_for_message(speed)
                  : ": the alert distance " + quoted_for_message(distance) + " is not a number");
     }
-    if (short_tag && m_known_tag_count < kKnownTagLimit) {
-        m_known_tags[m_known_tag_count++] = KnownTag{bytes, speed.size(), &block->text};
+    if (pair != nullptr) {
+        KnownTag& place = pair->block == nullptr ? pair[0] : pair[1];
+        place = KnownTag{bytes, speed.size(), &block->text};
     }
     return block->text;
 }

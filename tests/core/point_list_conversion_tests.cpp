@@ -325,6 +325,38 @@ TEST_F(ConversionTest, TableEditsDuringAConversionTakePartAtOnce) {
                          kFooter);
 }
 
+// Many different speed tags, in an order that keeps returning to earlier ones, each find the
+// distance of their own row: more tags than the converter keeps at hand, tags of nine bytes
+// and more, and tags that differ in their last byte or their length only.
+TEST_F(ConversionTest, EveryOneOfManySpeedTagsFindsItsOwnRow) {
+    host.mph = false;
+    host.table.clear_data_rows();
+    std::vector<std::string> speeds;
+    for (int i = 1; i <= 70; ++i) {
+        speeds.push_back(std::to_string(i));
+    }
+    for (std::string speed : {"123456789", "1234567890", "12345678", "7.50", "7.5"}) {
+        speeds.push_back(speed);
+    }
+    for (std::size_t row = 0; row < speeds.size(); ++row) {
+        host.table.append_row({"Fixed", speeds[row], std::to_string(1000 + row), ""});
+    }
+    std::string list;
+    std::string expected = kHeader;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::size_t i = 0; i < speeds.size(); ++i) {
+            const std::size_t row = (i * 7 + static_cast<std::size_t>(pass)) % speeds.size();
+            const std::string name = "P@" + speeds[row];
+            list += "1,2," + name + "\r\n";
+            expected += waypoint("2", "1",
+                                 line("name", name) + extension_block(std::to_string(1000 + row)));
+        }
+    }
+    convert_list(list);
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(gpx(), expected + kFooter);
+}
+
 TEST_F(ConversionTest, FlagsAreReadOncePerFile) {
     host.mph = false;
     host.on_events = [](testing::FakeHost& h) {
