@@ -8,12 +8,8 @@ void EventPump::begin_run() {
     m_last_turn = m_now();
 }
 
-EventPump::Offer EventPump::after_line(const ConversionProgress& progress) {
+EventPump::Offer EventPump::after_clock_read(const ConversionProgress& progress) {
     const bool new_file = progress.lines_read == 1;
-    if (!new_file && ++m_lines_since_clock_read < kLinesPerClockRead &&
-        progress.bytes_read - m_bytes_at_clock_read < kBytesPerClockRead) {
-        return {};
-    }
     m_lines_since_clock_read = 0;
     m_bytes_at_clock_read = progress.bytes_read;
     const Clock::time_point now = m_now();
@@ -23,7 +19,7 @@ EventPump::Offer EventPump::after_line(const ConversionProgress& progress) {
     if (now - m_last_turn < kTurnInterval) {
         return {};
     }
-    Offer offer{true, std::nullopt};
+    Offer offer{true, kNoProgress};
     if (now - m_file_started >= kProgressDelay && progress.bytes_total > 0) {
         offer.percent = static_cast<int>(progress.bytes_read * 100 / progress.bytes_total);
     }

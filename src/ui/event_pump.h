@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
 #include "conversion/conversion_host.h"
 
@@ -25,11 +24,14 @@ class EventPump {
     static constexpr unsigned kLinesPerClockRead = 8;
     static constexpr std::uint64_t kBytesPerClockRead = 16 * 1024;
 
+    // Small enough to come back in a register: the quiet answer of most lines costs nothing.
     struct Offer {
         bool turn_due = false;
-        // Percent of the file's bytes read, when the window should show how far it has got.
-        std::optional<int> percent;
+        // Percent of the file's bytes read, when the window should show how far it has got;
+        // kNoProgress when it should not.
+        int percent = kNoProgress;
     };
+    static constexpr int kNoProgress = -1;
 
     explicit EventPump(Now now = &Clock::now);
 
@@ -37,13 +39,21 @@ class EventPump {
     // (ConversionProgress::lines_read 1) starts that file's second before progress shows.
     void begin_run();
 
-    // Called after every line of a point list.
-    Offer after_line(const ConversionProgress& progress);
+    // Called after every line of a point list; only every few lines reach the clock.
+    Offer after_line(const ConversionProgress& progress) {
+        if (progress.lines_read != 1 && ++m_lines_since_clock_read < kLinesPerClockRead &&
+            progress.bytes_read - m_bytes_at_clock_read < kBytesPerClockRead) {
+            return {};
+        }
+        return after_clock_read(progress);
+    }
 
     // The window has handled its events; the next interval counts from here.
     void turn_done();
 
   private:
+    Offer after_clock_read(const ConversionProgress& progress);
+
     Now m_now;
     Clock::time_point m_last_turn;
     Clock::time_point m_file_started;

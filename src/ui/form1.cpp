@@ -247,13 +247,16 @@ void Form1::status(const std::string& txt) {
 
 void Form1::process_events(const ConversionProgress& progress) {
     const EventPump::Offer offer = m_pump.after_line(progress);
-    if (!offer.turn_due) {
-        return;
+    if (offer.turn_due) {
+        take_turn(offer, progress);
     }
-    if (offer.percent) {
+}
+
+void Form1::take_turn(const EventPump::Offer& offer, const ConversionProgress& progress) {
+    if (offer.percent != EventPump::kNoProgress) {
         setWindowTitle(QString::fromLatin1(kProgramTitle) + QStringLiteral(" - ") +
                        to_qstring(progress.ftitle) + QLatin1Char(' ') +
-                       QString::number(*offer.percent) + QLatin1Char('%'));
+                       QString::number(offer.percent) + QLatin1Char('%'));
     } else {
         setWindowTitle(QString::fromLatin1(kProgramTitle));
     }

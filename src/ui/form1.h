@@ -50,6 +50,8 @@ class Form1 : public QMainWindow, private BatchHost {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // A turn of the event loop during a conversion, with the progress caption when due.
+    void take_turn(const EventPump::Offer& offer, const ConversionProgress& progress);
     void create_controls();
     void create_menus();
     QAction* add_item(QMenu* menu, const char* name, const char* text);

@@ -70,7 +70,7 @@ TEST(EventPump, TurnsComeEveryTenMillisecondsAndProgressAfterASecondOfOneFile) {
             pump.after_line({std::string_view(step.ftitle), step.bytes_read * 65536,
                              step.bytes_total * 65536, step.line});
         EXPECT_EQ(offer.turn_due, step.turn) << "at " << step.at_ms << " ms";
-        EXPECT_EQ(offer.percent.value_or(-1), step.percent) << "at " << step.at_ms << " ms";
+        EXPECT_EQ(offer.percent, step.percent) << "at " << step.at_ms << " ms";
         if (offer.turn_due) {
             pump.turn_done();
         }

@@ -204,18 +204,21 @@ TEST_F(LongConversionTest, WindowTakesAtMostAQuarterMoreThanTheCoreOnAMillionLin
     std::vector<double> core_ms;
     std::vector<double> window_ms;
     core_time(master);  // warms the page cache and the allocator
-    for (int run = 0; run < 3; ++run) {
+    // Seven alternating runs each: on a shared machine single runs of a quarter of a second
+    // move by a third either way, a median of seven much less.
+    constexpr int kRuns = 7;
+    for (int run = 0; run < kRuns; ++run) {
         core_ms.push_back(Milliseconds(core_time(master)).count());
         window_ms.push_back(Milliseconds(window_time(master)).count());
     }
     std::sort(core_ms.begin(), core_ms.end());
     std::sort(window_ms.begin(), window_ms.end());
-    const double core = core_ms[1];
-    const double through_window = window_ms[1];
+    const double core = core_ms[kRuns / 2];
+    const double through_window = window_ms[kRuns / 2];
     RecordProperty("core_ms", static_cast<int>(core));
     RecordProperty("window_ms", static_cast<int>(through_window));
     std::cout << "1000000 lines: core " << core << " ms, window " << through_window << " ms, ratio "
-              << through_window / core << " (medians of 3)\n";
+              << through_window / core << " (medians of " << kRuns << ")\n";
     EXPECT_LE(through_window, core * 1.25);
 }
 
