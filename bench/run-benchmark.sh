@@ -2,17 +2,21 @@
 # Speed and memory of the point list conversion against the physical limit (cat copying the
 # GPX file it wrote) and against GPSBabel writing the same waypoints, at 10,000, 100,000 and
 # 1,000,000 lines. Builds with the release preset, prints one table, checks the targets at
-# 1,000,000 lines and exits non-zero when one is missed.
+# 1,000,000 lines, then times the same million lines through the real window (offscreen), and
+# exits non-zero when a target is missed.
 #
-# Environment: SPEEDVANE_BENCH_RUNS (runs per figure, default 5), SPEEDVANE_BENCH_BABEL_RUNS_1M
-# (GPSBabel runs at 1,000,000 lines, default 3: about 10 s each), SPEEDVANE_BENCH_UNITS (mph or
-# kph, default mph), SPEEDVANE_BENCH_ALERT (standard or always, default standard),
+# Environment: SPEEDVANE_BENCH_RUNS (conversion and cat runs per figure, default 9),
+# SPEEDVANE_BENCH_BABEL_RUNS (GPSBabel runs at 10,000 and 100,000 lines, default 5),
+# SPEEDVANE_BENCH_BABEL_RUNS_1M (GPSBabel runs at 1,000,000 lines, default 3: about 10 s each),
+# SPEEDVANE_BENCH_UNITS (mph or kph, default mph), SPEEDVANE_BENCH_ALERT (standard or always,
+# default standard), SPEEDVANE_BENCH_WINDOW (0 leaves out the window timing),
 # SPEEDVANE_BENCH_DIR (a folder for the lists, default a new temporary folder, removed after).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-runs=${SPEEDVANE_BENCH_RUNS:-5}
+runs=${SPEEDVANE_BENCH_RUNS:-9}
+babel_runs_small=${SPEEDVANE_BENCH_BABEL_RUNS:-5}
 babel_runs_1m=${SPEEDVANE_BENCH_BABEL_RUNS_1M:-3}
 units=${SPEEDVANE_BENCH_UNITS:-mph}
 alert=${SPEEDVANE_BENCH_ALERT:-standard}
@@ -81,7 +85,7 @@ for lines in "${sizes[@]}"; do
 
     # GPSBabel on the same waypoints with the distances the conversion wrote.
     "$driver" unicsv Fixed.gpx babel.csv >/dev/null
-    babel_runs=$runs
+    babel_runs=$babel_runs_small
     if [ "$lines" -ge 1000000 ]; then
         babel_runs=$babel_runs_1m
     fi
@@ -112,7 +116,7 @@ done
 echo
 echo "Speedvane conversion benchmark: $units, $alert alert type, delivered $units.csv table"
 echo "cores: $(nproc), $(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)"
-echo "median of $runs runs (GPSBabel at 1,000,000 lines: $babel_runs_1m runs); times are whole"
+echo "median of $runs runs (GPSBabel: $babel_runs_small, at 1,000,000 lines $babel_runs_1m); times are whole"
 echo "processes measured by hyperfine; 'core s' is the conversion alone, timed inside the driver"
 echo
 awk '
@@ -150,4 +154,21 @@ check "peak memory < 16 MB ($(awk -v k="$rss_1m" 'BEGIN {printf "%.2f", k * 1024
     "$(awk -v k="$rss_1m" 'BEGIN {print (k * 1024 < 16e6) ? 1 : 0}')"
 check "peak memory grows < 1 MB from 100,000 to 1,000,000 lines ($(awk -v a="$rss_100k" -v b="$rss_1m" 'BEGIN {printf "%+.3f", (b - a) * 1024 / 1e6}') MB)" \
     "$(awk -v a="$rss_100k" -v b="$rss_1m" 'BEGIN {print ((b - a) * 1024 < 1e6) ? 1 : 0}')"
+
+# The same million lines through the real window: the event pump's share of a long conversion,
+# and the window's turns during it (Qt's offscreen platform, release build).
+if [ "${SPEEDVANE_BENCH_WINDOW:-1}" != 0 ]; then
+    echo
+    echo "=== the window (offscreen), release build ==="
+    cmake --build --preset release --target ui_responsiveness_tests >/dev/null
+    window_log="$work/window.log"
+    if ctest --test-dir build/release -R '^ui\.LongConversionTest\.' -V >"$window_log" 2>&1; then
+        window_verdict=1
+    else
+        window_verdict=0
+    fi
+    sed -n 's/^[0-9]*: \([0-9]* lines.*\)$/\1/p' "$window_log"
+    check "through the window <= 1.25 x the core, turns at most 50 ms apart" "$window_verdict"
+    [ "$window_verdict" = 1 ] || tail -n 30 "$window_log"
+fi
 exit "$status"
