@@ -13,8 +13,7 @@ packages=(
     hyperfine time
 )
 if [ "${1:-}" = "--run-only" ]; then
-    packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-              libgtest-dev libgmock-dev)
+    packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Speedvane with its tests, and runs every test: the
-# ordinary build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, a short
-# fuzzing run and a soak run of one large batch. Exits non-zero on any failure.
+# ordinary build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer and in
+# the optimised build, a short fuzzing run and a soak run of one large batch. Exits non-zero on
+# any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,15 @@ for preset in default sanitize; do
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs" --timeout 600 --no-tests=error
 done
+
+# The optimised build, link-time optimisation included. Its timing of a million lines through
+# the window against the core is left to bench/run-benchmark.sh, which reports it with the
+# other figures of speed.
+echo "=== release build and tests ==="
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs" --timeout 600 --no-tests=error \
+    -E '^ui\.LongConversionTest\.WindowTakesAtMostAQuarterMoreThanTheCoreOnAMillionLines$'
 
 echo "=== fuzzing, ${SPEEDVANE_FUZZ_SECONDS:-10} s a target ==="
 tools/fuzz.sh "${SPEEDVANE_FUZZ_SECONDS:-10}"
