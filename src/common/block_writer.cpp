@@ -75,6 +75,7 @@ int BlockWriter::finish() {
     std::unique_lock lock(m_mutex);
     wait_for_writer(lock, [this] { return m_waiting.empty() || m_error != 0; });
 #if defined(__linux__)
+    // Cutting the file at the length it has gives back the room reserved beyond its data.
     if (m_error == 0 && m_reserved > m_end &&
         ::ftruncate(::fileno(m_file), static_cast<off_t>(m_end)) != 0) {
         m_error = errno != 0 ? errno : EIO;
@@ -88,13 +89,14 @@ void BlockWriter::reserve_for(std::size_t size) {
     if (!m_reserving || m_end + size <= m_reserved) {
         return;
     }
-    // Mode 0 also sets the file's length; an unwritten reservation reads as zeros until
-    // finish() cuts it off. A file system without reservations, a full disk or a file size
-    // limit declines, and the blocks are then written as they come: a write that cannot be
-    // done fails on its own.
+    // The reservation lies beyond the end of the file, whose length stays that of its data:
+    // nothing of it can be read, and a file size limit (which a length past it would break,
+    // with a signal that ends the program) counts only what is written. A file system without
+    // reservations or a full disk declines, and the blocks are then written as they come: a
+    // write that cannot be done fails on its own.
     const std::uint64_t length = size + kReserveAhead;
-    if (::fallocate(::fileno(m_file), 0, static_cast<off_t>(m_end), static_cast<off_t>(length)) ==
-        0) {
+    if (::fallocate(::fileno(m_file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_end),
+                    static_cast<off_t>(length)) == 0) {
         m_reserved = m_end + length;
     } else {
         m_reserving = false;

@@ -19,9 +19,10 @@ namespace speedvane {
 // thread touches nothing but the blocks it was handed and the file; the file stays the
 // caller's, who closes it after finish().
 //
-// Where the system offers it, the writer reserves the file's space a few megabytes ahead of
-// what it writes: filling space that is already the file's costs the file system markedly less
-// than growing the file block by block. finish() cuts the file back to what was written.
+// Where the system offers it, the writer reserves room for the file a few megabytes beyond its
+// data: filling room that is already the file's costs the file system markedly less than
+// growing the file block by block. The reserved room is not part of the file's length, and
+// finish() gives back what was not used.
 class BlockWriter {
   public:
     // The spare blocks are made at once, of block_capacity bytes each and touched, so that the
@@ -67,7 +68,7 @@ class BlockWriter {
     bool m_stop = false;
     int m_error = 0;
     std::uint64_t m_end = 0;       // where the file's data ends: the next block goes there
-    std::uint64_t m_reserved = 0;  // the file's length with the space reserved ahead
+    std::uint64_t m_reserved = 0;  // where the room reserved beyond the data ends
     bool m_reserving = true;       // until the system declines a reservation
     std::thread m_thread;          // last: starts once everything above is in place
 };

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -462,6 +464,43 @@ TEST_F(RefusedFileTest, FullDiskDuringTheGpxWriteKeepsTheListAndTheEarlierGpx) {
         EXPECT_TRUE(read_bytes(folder / "Fixed.csv") == big_list);
         EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
     }
+}
+
+// A file size limit (ulimit -f) that the GPX file stays under is no reason to fail: the space
+// the writer reserves ahead of its data must not count against it, since reaching past the
+// limit raises SIGXFSZ, which ends the program. Run in a child with that signal's default
+// action.
+TEST_F(RefusedFileTest, FileSizeLimitAboveTheGpxSizeLetsALongConversionFinish) {
+    std::string big_list;
+    for (int point = 0; point < 20000; ++point) {
+        big_list += "1,2,Cam@30,a comment that makes the GPX file grow\r\n";
+    }
+    folder.write("Fixed.csv", big_list);
+    host.chosen = {{(folder / "Fixed.csv").string(), "Fixed.csv"}};
+    start(host);
+    ASSERT_TRUE(host.fake_dialogs.messages.empty());
+    const std::string gpx = read_bytes(folder / "Fixed.gpx");
+    ASSERT_GT(gpx.size(), 4u << 20);  // several blocks, each reserving more room than is left
+    struct stat written {};
+    ASSERT_EQ(stat((folder / "Fixed.gpx").c_str(), &written), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(written.st_blocks) * 512, gpx.size() + 64 * 1024)
+        << "the room reserved ahead was not given back";
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    folder.write("Fixed.csv", big_list);
+    fs::remove(folder / "Fixed.csv.old");
+    auto convert_under_the_limit = [&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = gpx.size() + 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        start(host);
+        const bool converted =
+            host.fake_dialogs.messages.empty() && read_bytes(folder / "Fixed.gpx") == gpx;
+        std::exit(converted ? 0 : 1);
+    };
+    EXPECT_EXIT(convert_under_the_limit(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------------------------------------
