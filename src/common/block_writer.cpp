@@ -1,7 +1,6 @@
 #include "common/block_writer.h"
 
 #include <algorithm>
-
 #include <cerrno>
 #include <cstring>
 

@@ -109,9 +109,11 @@ std::optional<std::string> feet_to_metres(std::string_view feet, const NumberNot
 }
 
 // Every line the converter looks at, read or rebuilt, is followed by this many readable bytes,
-// so that a coordinate is judged from one load.
+// so that the scan, a coordinate, a short field and a speed tag are each read in whole loads.
 constexpr std::size_t kReadableAfterLine = TextLineReader::kReadableAfterLine;
-static_assert(kReadableAfterLine >= kDecimalWindow && kReadableAfterLine >= kReadableAfterScan);
+static_assert(kReadableAfterLine >= kDecimalWindow && kReadableAfterLine >= kReadableAfterScan &&
+              kReadableAfterLine >= gpx::kFieldReadable &&
+              kReadableAfterLine >= sizeof(std::uint64_t));
 
 // The speed tag of a name without '@', with readable bytes after it like a tag in a line.
 constexpr char kNoSpeedText[kReadableAfterLine] = "-1";
