@@ -24,6 +24,7 @@ class EventPump {
     static constexpr unsigned kLinesPerClockRead = 8;
     static constexpr std::uint64_t kBytesPerClockRead = 16 * 1024;
 
+    static constexpr int kNoProgress = -1;
     // Small enough to come back in a register: the quiet answer of most lines costs nothing.
     struct Offer {
         bool turn_due = false;
@@ -31,7 +32,6 @@ class EventPump {
         // kNoProgress when it should not.
         int percent = kNoProgress;
     };
-    static constexpr int kNoProgress = -1;
 
     explicit EventPump(Now now = &Clock::now);
 
