@@ -356,24 +356,18 @@ DecimalMagnitude compare_decimal_magnitude_in_window(std::string_view text, unsi
     }
     const std::size_t point_at =
         points != 0 ? static_cast<std::size_t>(std::countr_zero(points)) : size;
-    if (point_at - sign > 9) {
-        return compare_decimal_magnitude(text, limit);  // a whole part of ten digits or more
-    }
     const std::size_t whole_digits = point_at - sign;
-    std::uint64_t whole = 0;
-    if (whole_digits <= 3) {
-        // Coordinates have at most three: their values from four bytes of the window, without
-        // a loop. Digits stay at or above '0', so no borrow of the subtraction reaches them.
-        std::uint32_t word;
-        std::memcpy(&word, p + sign, sizeof word);
-        word = (word - 0x30303030u) & ((std::uint32_t{1} << (8 * whole_digits)) - 1);
-        word <<= 8 * (3 - whole_digits);  // hundreds, tens and ones in bytes 0, 1 and 2
-        whole = (word & 0xFFu) * 100 + ((word >> 8) & 0xFFu) * 10 + ((word >> 16) & 0xFFu);
-    } else {
-        for (std::size_t i = sign; i < point_at; ++i) {
-            whole = whole * 10 + static_cast<unsigned>(p[i] - '0');
-        }
+    if (whole_digits > 3) {
+        return compare_decimal_magnitude(text, limit);  // leading zeros, or out of range anyway
     }
+    // The whole part's value from four bytes of the window, without a loop. Digits stay at or
+    // above '0', so no borrow of the subtraction reaches them.
+    std::uint32_t word;
+    std::memcpy(&word, p + sign, sizeof word);
+    word = (word - 0x30303030u) & ((std::uint32_t{1} << (8 * whole_digits)) - 1);
+    word <<= 8 * (3 - whole_digits);  // hundreds, tens and ones in bytes 0, 1 and 2
+    const std::uint64_t whole =
+        (word & 0xFFu) * 100 + ((word >> 8) & 0xFFu) * 10 + ((word >> 16) & 0xFFu);
     const unsigned zeros = mask_of(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0')));
     const unsigned fraction_digits = in_text & ~((2u << point_at) - 1);
     const bool fraction = (fraction_digits & ~zeros) != 0;
