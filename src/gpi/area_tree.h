@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gpi/gpi_records.h"
+#include "gpi/poi_store.h"
+
+namespace speedvane::gpi {
+
+// The nested Areas of a GPI file over the points of a store: an area holds either at most
+// kMaxPointsPerArea points or four areas, and its bounds are the smallest box around what it
+// holds, so that a unit reads only the areas in view.
+//
+// Built as a k-d tree: an area of more points is cut at the median latitude, and each half at
+// its median longitude (std::nth_element), into four areas of a quarter of its points each.
+// Every level costs linear time and there are log4(n / kMaxPointsPerArea) levels, so building
+// takes O(n log n) time and no memory beyond the points but a node per area (about one per
+// hundred points). Cutting by count, not by place, ends however many points share a place.
+// Within an area the points keep the order of the list.
+class AreaTree {
+  public:
+    static constexpr std::size_t kMaxPointsPerArea = 128;
+
+    struct Area {
+        Bounds bounds;
+        std::uint64_t contents = 0;  // bytes of the records nested in it
+        std::uint32_t first = 0;     // its points in the store's order (after building)...
+        std::uint32_t count = 0;
+        std::uint32_t first_child = 0;  // ...or its four areas, when child_count is not 0
+        std::uint32_t child_count = 0;
+        bool alert = false;  // a point within has an alert
+    };
+
+    // Reorders the store's points so that every area's points are consecutive.
+    explicit AreaTree(PoiStore& store);
+
+    // The areas, the outermost first; each area's children are consecutive. Empty for a store
+    // without points.
+    const std::vector<Area>& areas() const { return m_areas; }
+    // The bytes of all the Area records, the outermost one whole.
+    std::uint64_t size() const;
+
+  private:
+    void build(std::uint32_t index);
+    std::uint64_t point_record_size(const StoredPoi& point) const;
+
+    PoiStore& m_store;
+    std::vector<Area> m_areas;
+};
+
+}  // namespace speedvane::gpi

@@ -1,0 +1,97 @@
+#include "gpi/gpi_writer.h"
+
+#include "common/failure.h"
+#include "gpi/alert_values.h"
+#include "gpi/area_tree.h"
+#include "gpi/gpi_records.h"
+
+namespace speedvane::gpi {
+namespace {
+
+// 1989-12-31 00:00:00 UTC in seconds since 1970-01-01.
+constexpr std::int64_t kGarminEpoch = 631065600;
+
+[[noreturn]] void fail_too_large() {
+    throw Failure(FailureKind::WriteError,
+                  "Write error: the points would make a GPI file larger than the 4 GB it can hold");
+}
+
+// The lengths of the records are 32-bit numbers, the POI group's covers almost the whole file.
+constexpr std::uint64_t kLargestFile = UINT32_MAX;
+
+// The areas are counted ahead as one for every 16 points and one more: more than the tree
+// makes, as an area that is cut leaves at least 32 points in each of its four.
+constexpr std::size_t kPointsPerCountedArea = 16;
+
+void write_areas(const AreaTree& tree, std::uint32_t index, const PoiStore& store, TextBlock& out,
+                 const std::function<void()>& written) {
+    const AreaTree::Area& area = tree.areas()[index];
+    append_area_start(out, area.bounds, area.alert, area.contents);
+    written();
+    if (area.child_count != 0) {
+        for (std::uint32_t child = area.first_child; child < area.first_child + area.child_count;
+             ++child) {
+            write_areas(tree, child, store, out, written);
+        }
+        return;
+    }
+    const auto& points = store.points();
+    for (std::uint32_t at = area.first; at < area.first + area.count; ++at) {
+        const StoredPoi& point = points[at];
+        const PoiStore::Texts texts = store.texts(point);
+        append_waypoint(out, point.latitude, point.longitude, texts.name, texts.comment,
+                        point.alert);
+        written();
+    }
+}
+
+}  // namespace
+
+std::uint32_t garmin_time(std::chrono::system_clock::time_point time) {
+    const std::int64_t seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count() -
+        kGarminEpoch;
+    if (seconds < 0) {
+        return 0;
+    }
+    return seconds > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(seconds);
+}
+
+GpiWriter::GpiWriter(std::string_view title, std::chrono::system_clock::time_point created)
+    : m_title(cut_utf8(title, PoiStore::kMaxText)), m_created(garmin_time(created)) {
+    m_size = headers_size(m_title.size()) + poi_group_record_size(m_title.size(), 0) +
+             area_record_size(0) + kEndRecord;
+}
+
+void GpiWriter::add(const GpiPoint& point) {
+    AlertValues alert;
+    alert.proximity_metres = proximity_in_metres(point.proximity_metres);
+    alert.speed_centimetres_per_second =
+        speed_in_centimetres_per_second(point.speed_metres_per_second);
+    const std::string_view name = cut_utf8(point.name, PoiStore::kMaxText);
+    const std::string_view comment = cut_utf8(point.comment, PoiStore::kMaxText);
+    std::uint64_t size = waypoint_record_size(name.size(), comment.size(), alert.any());
+    if (m_store.points().size() % kPointsPerCountedArea == 0) {
+        size += area_record_size(0);
+    }
+    if (m_size + size > kLargestFile ||
+        !m_store.add(to_semicircles(point.latitude), to_semicircles(point.longitude), name, comment,
+                     alert)) {
+        fail_too_large();
+    }
+    m_size += size;
+}
+
+void GpiWriter::write(TextBlock& out, const std::function<void()>& written) {
+    const AreaTree tree(m_store);
+    append_headers(out, m_title, m_created);
+    append_poi_group_start(out, m_title, tree.size());
+    written();
+    if (!tree.areas().empty()) {
+        write_areas(tree, 0, m_store, out, written);
+    }
+    append_end(out);
+    written();
+}
+
+}  // namespace speedvane::gpi

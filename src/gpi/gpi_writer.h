@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/text_block.h"
+#include "gpi/poi_store.h"
+
+namespace speedvane::gpi {
+
+// One point of interest as the writer takes it.
+struct GpiPoint {
+    double latitude = 0;                            // degrees, -90 to 90
+    double longitude = 0;                           // degrees, -180 to 180
+    std::string_view name;                          // UTF-8
+    std::string_view comment;                       // UTF-8; empty for none
+    std::optional<double> proximity_metres;         // none: no proximity alert
+    std::optional<double> speed_metres_per_second;  // none: no speed alert
+};
+
+// Seconds since 1989-12-31 00:00 UTC, the epoch of Garmin's clocks, as Header1 keeps the
+// creation time; 0 before it, and the largest value after 2126.
+std::uint32_t garmin_time(std::chrono::system_clock::time_point time);
+
+// Writes a Garmin POI file (.gpi) with one category, the list's title, holding every point
+// added, each with its proximity and speed alerts. Texts are UTF-8 and the file says so.
+//
+// The points are kept (16 bytes and their texts each, see PoiStore) until write(), which
+// groups them into nested areas (AreaTree) and writes the file in O(n log n) time.
+class GpiWriter {
+  public:
+    // title names the category and the file; created is the creation time it records.
+    GpiWriter(std::string_view title, std::chrono::system_clock::time_point created);
+
+    // Throws a WriteError Failure when the file would pass the 4 GiB a GPI file can hold.
+    void add(const GpiPoint& point);
+    std::size_t point_count() const { return m_store.points().size(); }
+
+    // Appends the whole file to out, calling written() after every record of a point or an
+    // area, so that the caller can hand full blocks on to disk. Once only: the points are
+    // reordered on the way.
+    void write(TextBlock& out, const std::function<void()>& written);
+
+  private:
+    std::string m_title;
+    std::uint32_t m_created;
+    PoiStore m_store;
+    std::uint64_t m_size = 0;  // the file's size so far, to keep it within 4 GiB
+};
+
+}  // namespace speedvane::gpi

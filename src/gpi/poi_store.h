@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "gpi/gpi_records.h"
+
+namespace speedvane::gpi {
+
+// One point as the store keeps it until the file is written: 16 bytes, its texts elsewhere.
+struct StoredPoi {
+    std::int32_t latitude = 0;   // semicircles
+    std::int32_t longitude = 0;  // semicircles
+    std::uint32_t texts = 0;     // where its name and comment start in the store's text
+    AlertValues alert;
+};
+static_assert(sizeof(StoredPoi) == 16);
+
+// The points of one file and their texts, kept compactly: a GPI file can only be written once
+// every point is known, as its areas group the points by place. The texts live in blocks of
+// kTextBlock bytes, each text pair whole in one block, so that storing them never copies what
+// was stored before (a growing string would, and would hold three times the text while it
+// does). A text position is 32 bits: a GPI file cannot be larger than 4 GiB anyway, as its
+// records' lengths are 32-bit numbers.
+class PoiStore {
+  public:
+    // Texts are cut to this many bytes (at a character's start): a unit shows a few dozen.
+    static constexpr std::size_t kMaxText = 1024;
+
+    struct Texts {
+        std::string_view name;
+        std::string_view comment;
+    };
+
+    // Keeps a point; name and comment are UTF-8. Returns false, keeping nothing, when the text
+    // would pass the 4 GiB that a position can address.
+    bool add(std::int32_t latitude, std::int32_t longitude, std::string_view name,
+             std::string_view comment, AlertValues alert);
+
+    std::vector<StoredPoi>& points() { return m_points; }
+    const std::vector<StoredPoi>& points() const { return m_points; }
+    Texts texts(const StoredPoi& point) const;
+
+    static constexpr std::size_t kTextBlock = 1 << 20;
+
+  private:
+    std::vector<StoredPoi> m_points;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_used_in_last = kTextBlock;  // bytes used in the last block
+};
+
+// text cut to at most max_bytes, ending before a character that would not fit whole.
+std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);
+
+}  // namespace speedvane::gpi

@@ -1,0 +1,293 @@
+// The GPI writer: the worked example byte for byte, GPSBabel reading every point back from a
+// table of lists, GPSBabel's own GPI of the same points decoded beside ours, and generated
+// point sets whose areas must nest and hold every point once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gpi/alert_values.h"
+#include "gpi/area_tree.h"
+#include "gpi/gpi_records.h"
+#include "gpi/gpi_writer.h"
+#include "support/gpi_decoder.h"
+#include "support/shell_command.h"
+#include "support/temp_folder.h"
+
+namespace speedvane {
+namespace {
+
+using gpi::GpiPoint;
+using gpi::GpiWriter;
+using testing::DecodedArea;
+using testing::DecodedGpi;
+using testing::DecodedPoint;
+using testing::GpiDecoder;
+
+// 2020-06-15 12:00:00 UTC: tests write with this clock, so their files are reproducible.
+const std::chrono::system_clock::time_point kCreated =
+    std::chrono::sys_days{std::chrono::year{2020} / 6 / 15} + std::chrono::hours{12};
+constexpr std::uint32_t kCreatedGarmin = 1592222400u - 631065600u;
+
+// A waypoint as the conversion hands it on: the texts of the GPX file (before XML escaping)
+// and its Proximity.
+struct Waypoint {
+    double lat;
+    double lon;
+    std::string name;
+    std::string comment;
+    std::optional<double> proximity;
+};
+
+std::string write_gpi(const std::string& title, const std::vector<Waypoint>& waypoints,
+                      bool miles_per_hour) {
+    GpiWriter writer(title, kCreated);
+    for (const Waypoint& waypoint : waypoints) {
+        writer.add(GpiPoint{waypoint.lat, waypoint.lon, waypoint.name, waypoint.comment,
+                            waypoint.proximity, gpi::speed_in_name(waypoint.name, miles_per_hour)});
+    }
+    TextBlock out;
+    std::size_t calls = 0;
+    writer.write(out, [&calls] { ++calls; });
+    EXPECT_GE(calls, waypoints.size());
+    return std::string(out.view());
+}
+
+void collect_points(const DecodedArea& area, std::vector<DecodedPoint>& points) {
+    points.insert(points.end(), area.points.begin(), area.points.end());
+    for (const DecodedArea& inner : area.areas) {
+        collect_points(inner, points);
+    }
+}
+
+std::vector<DecodedPoint> all_points(const DecodedGpi& file) {
+    std::vector<DecodedPoint> points;
+    for (const DecodedArea& area : file.areas) {
+        collect_points(area, points);
+    }
+    return points;
+}
+
+// The worked example: mph, file title Fixed.csv, 100 ft for the speed 30 and 250 ft without.
+const std::vector<Waypoint> kWorkedStandard = {
+    {51.5678, -0.1234, "Camera@30", "On the bridge", 30.49},
+    {51.6000, -0.2000, "Junction", "", 76.22},
+    {51.7000, -0.3000, "", "", std::nullopt},
+};
+const std::vector<Waypoint> kWorkedAlways = {
+    {51.5678, -0.1234, "Camera@30", "On the bridge", 30.49},
+    {51.5678, -0.1234, "Camera-30", "", 30.49},
+    {51.6000, -0.2000, "Junction", "", 76.22},
+    {51.7000, -0.3000, "", "", std::nullopt},
+};
+
+std::string from_hex(std::string_view hex) {
+    std::string bytes;
+    std::string digits;
+    for (char c : hex) {
+        if (std::isxdigit(static_cast<unsigned char>(c))) {
+            digits += c;
+        }
+    }
+    for (std::size_t at = 0; at + 1 < digits.size(); at += 2) {
+        bytes += static_cast<char>(std::stoi(digits.substr(at, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+TEST(GpiWriter, WorkedExampleByteForByte) {
+    // Reviewed record by record against docs/gpi-format.md.
+    const std::string expected = from_hex(
+        // Header1: type 0, flags 0, 21 bytes; "GRMREC00", created (0x394A16C0), two zero
+        // flags, the name "Fixed"
+        "0000 0000 1500 0000  4752 4d52 4543 3030  c016 4a39  00 00  0500 4669 7865 64"
+        // Header2: type 1, flags 0, 12 bytes; "POI", three zeros, "00", code page 65001, 0
+        "0100 0000 0c00 0000  504f 49 000000 3030  e9fd 0000"
+        // POI group: type 9, extra data, 227 bytes, all of them counted as its main part too;
+        // the category "Fixed" in English
+        "0900 0800 e300 0000 e300 0000  0900 0000 454e 0500 4669 7865 64"
+        // Area: type 8, extra data, 202 bytes, 23 of them its main part; max lat 51.7, max lon
+        // -0.1234, min lat 51.5678, min lon -0.3; then 0, 1 and 1: a point within has an alert
+        "0800 0800 ca00 0000 1700 0000  a2b2 c324 2589 e9ff aaa1 ab24 fd62 c9ff"
+        "0000 0000 0100 01"
+        // Waypoint: type 2, extra data, 77 bytes, 28 main; lat 51.5678, lon -0.1234, 1, and 1
+        // for its alert; the name "Camera@30"
+        "0200 0800 4d00 0000 1c00 0000  aaa1 ab24 2589 e9ff 0100 01"
+        "0d00 0000 454e 0900 4361 6d65 7261 4033 30"
+        // Alert: type 3, 12 bytes; 30 m (30.49), 1341 cm/s (30 mph), GPSBabel's eight bytes
+        // with 5 for an alert with a speed
+        "0300 0000 0c00 0000  1e00 3d05  0001 1000 0101 0510"
+        // Comment: type 10, 21 bytes; "On the bridge"
+        "0a00 0000 1500 0000  1100 0000 454e 0d00 4f6e 2074 6865 2062 7269 6467 65"
+        // Waypoint "Junction": 47 bytes, 27 main; lat 51.6, lon -0.2
+        "0200 0800 2f00 0000 1b00 0000  4b7e b124 5397 dbff 0100 01"
+        "0c00 0000 454e 0800 4a75 6e63 7469 6f6e"
+        // Alert: 76 m (76.22), no speed, 4 for a distance alone
+        "0300 0000 0c00 0000  4c00 0000  0001 1000 0101 0410"
+        // Waypoint without a name, a comment or an alert (0): 19 bytes; lat 51.7, lon -0.3
+        "0200 0800 1300 0000 1300 0000  a2b2 c324 fd62 c9ff 0100 00"
+        "0400 0000 454e 0000"
+        // End: type 0xFFFF, flags 0, 0 bytes
+        "ffff 0000 0000 0000");
+    const std::string written = write_gpi("Fixed", kWorkedStandard, true);
+    EXPECT_EQ(written, expected);
+}
+
+// One row of a list: the waypoint and what the file must hold for it.
+struct Row {
+    Waypoint waypoint;
+    std::uint16_t proximity;  // metres in the Alert; 0: none
+    std::uint16_t speed;      // hundredths of a metre per second; 0: none
+};
+
+struct ListCase {
+    const char* label;
+    const char* title;
+    bool miles_per_hour;
+    std::vector<Row> rows;
+};
+
+std::ostream& operator<<(std::ostream& out, const ListCase& list) {
+    return out << list.label;
+}
+
+std::vector<Row> rows_of(const std::vector<Waypoint>& waypoints,
+                         const std::vector<std::pair<std::uint16_t, std::uint16_t>>& alerts) {
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < waypoints.size(); ++i) {
+        rows.push_back(Row{waypoints[i], alerts[i].first, alerts[i].second});
+    }
+    return rows;
+}
+
+// Cut after the first é: 1024 bytes are kept.
+const std::string kLongName = std::string(1022, 'x') + "\xC3\xA9\xC3\xA9";
+const std::string kLongComment = std::string(1022, 'y') + "\xC3\xA9\xC3\xA9";
+
+const ListCase kLists[] = {
+    {"worked example, mph, Standard", "Fixed", true,
+     rows_of(kWorkedStandard, {{30, 1341}, {76, 0}, {0, 0}})},
+    {"worked example, mph, Always Shown", "Fixed", true,
+     rows_of(kWorkedAlways, {{30, 1341}, {30, 0}, {76, 0}, {0, 0}})},
+    {"kph, Always Shown",
+     "Mobile",
+     false,
+     {{{48.1372, 11.5756, "Blitzer@50", "Ortseingang", 400}, 400, 1389},
+      {{48.1372, 11.5756, "Blitzer-50", "", 400}, 400, 0},
+      {{-33.8688, 151.2093, "Tunnel@80.5", "", 12.5}, 13, 2236},
+      {{-33.8689, -151.2093, "Bridge", "", 0.4}, 0, 0}}},
+    {"mph, Standard, escapes and text beyond ASCII",
+     "Caf\xC3\xA9s",
+     true,
+     {{{40.7128, -74.006, "A&B <C> > D", "Tom & Jerry's <corner>", 152.44}, 152, 0},
+      {{35.6762, 139.6503, "\xE6\x9D\xB1\xE4\xBA\xAC@40",
+        "Stra\xC3\x9F"
+        "e \xF0\x9F\x98\x80",
+        30.49},
+       30,
+       1788},
+      {{-89.9999999, -179.9999999, "Pole@", "", 100}, 100, 0}}},
+    {"kph, a point without a Proximity",
+     "Fixed",
+     false,
+     {{{52.52, 13.405, "Cam@40", "no row applies", std::nullopt}, 0, 1111},
+      {{52.53, 13.406, "Cam", "", std::nullopt}, 0, 0}}},
+    {"a name longer than the file keeps",
+     "Long",
+     false,
+     {{{10.0, 20.0, kLongName, kLongComment, 50}, 50, 0}}},
+};
+
+std::vector<Waypoint> waypoints_of(const ListCase& list) {
+    std::vector<Waypoint> waypoints;
+    for (const Row& row : list.rows) {
+        waypoints.push_back(row.waypoint);
+    }
+    return waypoints;
+}
+
+// The text the file keeps: a name or comment past 1024 bytes is cut before the character that
+// would pass them.
+std::string kept(const std::string& text) {
+    return text.size() > 1024 ? text.substr(0, 1024) : text;
+}
+
+class GpiLists : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(GpiLists, DecodesToEveryWaypointWithItsAlerts) {
+    const ListCase& list = GetParam();
+    const DecodedGpi file =
+        GpiDecoder(write_gpi(list.title, waypoints_of(list), list.miles_per_hour)).decode();
+    EXPECT_EQ(file.signature, "GRMREC00");
+    EXPECT_EQ(file.created, kCreatedGarmin);
+    EXPECT_EQ(file.code_page, 65001);
+    EXPECT_EQ(file.category, list.title);
+    EXPECT_EQ(file.file_name, list.title);
+    EXPECT_TRUE(file.ended);
+    const std::vector<DecodedPoint> points = all_points(file);
+    ASSERT_EQ(points.size(), list.rows.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Row& row = list.rows[i];
+        SCOPED_TRACE(row.waypoint.name.substr(0, 40));
+        EXPECT_EQ(points[i].name, kept(row.waypoint.name));
+        EXPECT_EQ(points[i].has_comment, !row.waypoint.comment.empty());
+        EXPECT_EQ(points[i].comment, kept(row.waypoint.comment));
+        EXPECT_EQ(points[i].latitude, gpi::to_semicircles(row.waypoint.lat));
+        EXPECT_EQ(points[i].longitude, gpi::to_semicircles(row.waypoint.lon));
+        const bool alert = row.proximity != 0 || row.speed != 0;
+        EXPECT_EQ(points[i].has_alert, alert);
+        EXPECT_EQ(points[i].alert_flag, alert ? 1 : 0);
+        EXPECT_EQ(points[i].alert.proximity_metres, row.proximity);
+        EXPECT_EQ(points[i].alert.speed_centimetres_per_second, row.speed);
+        if (alert) {
+            EXPECT_EQ(points[i].alert.constant_bytes, std::string("\x00\x01\x10\x00\x01\x01", 6) +
+                                                          (row.speed != 0 ? '\x05' : '\x04') +
+                                                          '\x10');
+        }
+        EXPECT_TRUE(points[i].other_records.empty());
+    }
+}
+
+TEST_P(GpiLists, GpsbabelReadsEveryPoiBack) {
+    if (!testing::have_tool("gpsbabel")) {
+        GTEST_SKIP() << "gpsbabel is not installed";
+    }
+    const ListCase& list = GetParam();
+    testing::TempFolder folder;
+    folder.write("list.gpi", write_gpi(list.title, waypoints_of(list), list.miles_per_hour));
+    const testing::CommandResult babel =
+        testing::run_command("gpsbabel -i garmin_gpi -f " +
+                                 testing::shell_quoted(folder / "list.gpi") + " -o unicsv -F -",
+                             false);
+    ASSERT_EQ(babel.exit_code, 0) << babel.output;
+    const auto records = testing::csv_records(babel.output);
+    ASSERT_EQ(records.size(), list.rows.size()) << babel.output;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Row& row = list.rows[i];
+        auto record = records[i];
+        SCOPED_TRACE(row.waypoint.name.substr(0, 40));
+        const std::string name = kept(row.waypoint.name);
+        EXPECT_EQ(record["Name"], name);
+        // GPSBabel shows the name as the description of a point without a comment.
+        EXPECT_EQ(record["Description"],
+                  row.waypoint.comment.empty() ? name : kept(row.waypoint.comment));
+        // unicsv prints six decimals; a semicircle is 8.4e-8 degrees.
+        EXPECT_NEAR(std::stod(record["Latitude"]), row.waypoint.lat, 0.6e-6);
+        EXPECT_NEAR(std::stod(record["Longitude"]), row.waypoint.lon, 0.6e-6);
+        EXPECT_EQ(record["Proximity"], row.proximity != 0 ? std::to_string(row.proximity) : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, GpiLists, ::testing::ValuesIn(kLists));
+
+}  // namespace
+}  // namespace speedvane

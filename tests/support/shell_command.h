@@ -1,0 +1,113 @@
+#pragma once
+
+// Running the real readers (GPSBabel) from tests: a command's exit status and its output, and
+// the CSV that GPSBabel's unicsv writer gives.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace speedvane::testing {
+
+struct CommandResult {
+    int exit_code = -1;
+    std::string output;  // standard output; standard error too when asked for
+};
+
+// Runs a shell command made of test-made arguments and captures its standard output.
+inline CommandResult run_command(const std::string& command, bool with_errors = true) {
+    CommandResult result;
+    const std::string line = with_errors ? command + " 2>&1" : command + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(line.c_str(), "r"), &pclose);
+    if (!pipe) {
+        return result;
+    }
+    char block[4096];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, pipe.get())) > 0) {
+        result.output.append(block, got);
+    }
+    const int status = pclose(pipe.release());
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+inline bool have_tool(const std::string& tool) {
+    return run_command("command -v " + tool + " >/dev/null").exit_code == 0;
+}
+
+inline std::string shell_quoted(const std::filesystem::path& path) {
+    std::string text = "'";
+    for (char c : path.string()) {
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return text + "'";
+}
+
+// CSV as GPSBabel writes it: fields in double quotes with doubled quotes inside, LF or CR LF
+// line ends.
+inline std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool in_quotes = false;
+    bool any = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_quotes) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field.push_back('"');
+                ++i;
+            } else if (c == '"') {
+                in_quotes = false;
+            } else {
+                field.push_back(c);
+            }
+        } else if (c == '"') {
+            in_quotes = true;
+            any = true;
+        } else if (c == ',') {
+            rows.back().push_back(field);
+            field.clear();
+            any = true;
+        } else if (c == '\n') {
+            if (any || !field.empty()) {
+                rows.back().push_back(field);
+            }
+            field.clear();
+            any = false;
+            rows.emplace_back();
+        } else if (c != '\r') {
+            field.push_back(c);
+            any = true;
+        }
+    }
+    if (any || !field.empty()) {
+        rows.back().push_back(field);
+    }
+    if (rows.back().empty()) {
+        rows.pop_back();
+    }
+    return rows;
+}
+
+// The rows after the header line, each as column name to value.
+inline std::vector<std::map<std::string, std::string>> csv_records(const std::string& text) {
+    const auto rows = parse_csv(text);
+    std::vector<std::map<std::string, std::string>> records;
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        std::map<std::string, std::string> record;
+        for (std::size_t column = 0; column < rows[0].size() && column < rows[row].size();
+             ++column) {
+            record[rows[0][column]] = rows[row][column];
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+}  // namespace speedvane::testing
