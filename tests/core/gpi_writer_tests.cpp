@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -288,6 +290,346 @@ TEST_P(GpiLists, GpsbabelReadsEveryPoiBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, GpiLists, ::testing::ValuesIn(kLists));
+
+// Generated point sets: every point lies in exactly one area, every area holds either points
+// (at most 128) or areas, each area's bounds are the smallest box around what it holds, its
+// alert byte tells whether a point within has an alert, and GPSBabel reads the whole file.
+enum class Spread { World, City, OnePlace, Edges, Line };
+
+struct GeneratedSet {
+    const char* label;
+    std::size_t count;
+    Spread spread;
+    unsigned seed;
+    bool read_by_gpsbabel;
+};
+
+std::ostream& operator<<(std::ostream& out, const GeneratedSet& set) {
+    return out << set.label;
+}
+
+std::vector<Waypoint> generate(const GeneratedSet& set) {
+    std::mt19937 random(set.seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<Waypoint> waypoints;
+    for (std::size_t i = 0; i < set.count; ++i) {
+        double lat = 0;
+        double lon = 0;
+        switch (set.spread) {
+            case Spread::World:
+                lat = -90 + 180 * unit(random);
+                lon = -180 + 360 * unit(random);
+                break;
+            case Spread::City:
+                lat = 51.5 + 0.01 * unit(random);
+                lon = -0.1 + 0.01 * unit(random);
+                break;
+            case Spread::OnePlace:
+                lat = 48.8566;
+                lon = 2.3522;
+                break;
+            case Spread::Edges: {
+                const double lats[] = {-90, 90, 0, -89.9999999, 89.9999999};
+                const double lons[] = {-180, 179.9999999, 0, -179.9999999};
+                lat = lats[random() % 5];
+                lon = lons[random() % 4];
+                break;
+            }
+            case Spread::Line:
+                lat = 10.0;
+                lon = -180 + 360 * unit(random);
+                break;
+        }
+        const bool alert = i % 3 != 0;
+        waypoints.push_back(Waypoint{lat, lon, "P" + std::to_string(i) + (i % 5 == 0 ? "@50" : ""),
+                                     i % 2 == 0 ? "c" + std::to_string(i) : "",
+                                     alert ? std::optional<double>(10.0 + i % 500) : std::nullopt});
+    }
+    return waypoints;
+}
+
+struct AreaFacts {
+    gpi::Bounds bounds;
+    bool alert = false;
+};
+
+// Checks one area and everything in it; counts the points by name.
+AreaFacts check_area(const DecodedArea& area, std::map<std::string, int>& seen,
+                     const std::map<std::string, Waypoint>& expected, std::size_t depth,
+                     std::size_t& deepest) {
+    deepest = std::max(deepest, depth);
+    AreaFacts facts;
+    EXPECT_NE(area.areas.empty(), area.points.empty()) << "an area holds points or areas";
+    EXPECT_LE(area.points.size(), gpi::AreaTree::kMaxPointsPerArea);
+    for (const DecodedPoint& point : area.points) {
+        facts.bounds.include(point.latitude, point.longitude);
+        facts.alert = facts.alert || point.has_alert;
+        ++seen[point.name];
+        const auto found = expected.find(point.name);
+        if (found == expected.end()) {
+            ADD_FAILURE() << "a point that was not added: " << point.name;
+            continue;
+        }
+        EXPECT_EQ(point.latitude, gpi::to_semicircles(found->second.lat));
+        EXPECT_EQ(point.longitude, gpi::to_semicircles(found->second.lon));
+        EXPECT_EQ(point.comment, found->second.comment);
+    }
+    for (const DecodedArea& inner : area.areas) {
+        const AreaFacts inner_facts = check_area(inner, seen, expected, depth + 1, deepest);
+        EXPECT_GE(area.max_latitude, inner.max_latitude);
+        EXPECT_GE(area.max_longitude, inner.max_longitude);
+        EXPECT_LE(area.min_latitude, inner.min_latitude);
+        EXPECT_LE(area.min_longitude, inner.min_longitude);
+        facts.bounds.include(inner_facts.bounds);
+        facts.alert = facts.alert || inner_facts.alert;
+    }
+    EXPECT_EQ(area.max_latitude, facts.bounds.max_latitude);
+    EXPECT_EQ(area.max_longitude, facts.bounds.max_longitude);
+    EXPECT_EQ(area.min_latitude, facts.bounds.min_latitude);
+    EXPECT_EQ(area.min_longitude, facts.bounds.min_longitude);
+    EXPECT_EQ(area.trailer, std::string("\0\0\0\0\x01\0", 6) + (facts.alert ? '\x01' : '\0'));
+    return facts;
+}
+
+class GpiGeneratedSets : public ::testing::TestWithParam<GeneratedSet> {};
+
+TEST_P(GpiGeneratedSets, EveryPointInExactlyOneOfNestedAreas) {
+    const GeneratedSet& set = GetParam();
+    const std::vector<Waypoint> waypoints = generate(set);
+    const std::string bytes = write_gpi("Generated", waypoints, false);
+    const DecodedGpi file = GpiDecoder(bytes).decode();
+    EXPECT_TRUE(file.ended);
+    std::map<std::string, Waypoint> expected;
+    for (const Waypoint& waypoint : waypoints) {
+        expected.emplace(waypoint.name, waypoint);
+    }
+    std::map<std::string, int> seen;
+    std::size_t deepest = 0;
+    ASSERT_EQ(file.areas.size(), waypoints.empty() ? 0u : 1u) << "one outermost area";
+    for (const DecodedArea& area : file.areas) {
+        check_area(area, seen, expected, 1, deepest);
+    }
+    EXPECT_EQ(seen.size(), waypoints.size());
+    for (const auto& [name, times] : seen) {
+        EXPECT_EQ(times, 1) << name;
+    }
+    // Four areas a level, each with a quarter of the points, down to at most 128.
+    std::size_t levels = 1;
+    for (std::size_t points = waypoints.size(); points > gpi::AreaTree::kMaxPointsPerArea;
+         points = (points + 3) / 4) {
+        ++levels;
+    }
+    EXPECT_LE(deepest, levels);
+
+    if (!set.read_by_gpsbabel || !testing::have_tool("gpsbabel")) {
+        return;
+    }
+    testing::TempFolder folder;
+    folder.write("set.gpi", bytes);
+    const testing::CommandResult babel =
+        testing::run_command("gpsbabel -i garmin_gpi -f " +
+                                 testing::shell_quoted(folder / "set.gpi") + " -o unicsv -F -",
+                             false);
+    ASSERT_EQ(babel.exit_code, 0);
+    std::map<std::string, int> read_back;
+    for (auto& record : testing::csv_records(babel.output)) {
+        ++read_back[record["Name"]];
+    }
+    EXPECT_EQ(read_back, seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, GpiGeneratedSets,
+    ::testing::Values(GeneratedSet{"empty", 0, Spread::World, 1, true},
+                      GeneratedSet{"one point", 1, Spread::World, 2, true},
+                      GeneratedSet{"one full area", 128, Spread::World, 3, true},
+                      GeneratedSet{"one past a full area", 129, Spread::City, 4, true},
+                      GeneratedSet{"world, 5000", 5000, Spread::World, 5, true},
+                      GeneratedSet{"city, 20000", 20000, Spread::City, 6, true},
+                      GeneratedSet{"one place, 1000", 1000, Spread::OnePlace, 7, true},
+                      GeneratedSet{"poles and the date line, 3000", 3000, Spread::Edges, 8, true},
+                      GeneratedSet{"one latitude, 2000", 2000, Spread::Line, 9, true},
+                      GeneratedSet{"world, 200000", 200000, Spread::World, 10, false}));
+
+// GPSBabel's own GPI of the same waypoints (its garmin_gpi writer with alerts, mph, the
+// category Fixed and no bitmap), decoded beside ours: the records agree where the format
+// leaves no choice, and differ only where docs/gpi-format.md says why.
+TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
+    if (!testing::have_tool("gpsbabel")) {
+        GTEST_SKIP() << "gpsbabel is not installed";
+    }
+    std::vector<Waypoint> waypoints = kWorkedAlways;
+    // 150 ft: GPSBabel cuts 45.73 m to 45, the writer rounds it to 46.
+    waypoints.push_back(Waypoint{51.8, -0.4, "Bridge@40", "", 45.73});
+
+    // GPSBabel reads a Proximity only in the GpxExtensions v3 form.
+    std::ostringstream gpx;
+    gpx << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"test\""
+        << " xmlns:gpxx=\"http://www.garmin.com/xmlschemas/GpxExtensions/v3\">\n";
+    for (const Waypoint& waypoint : waypoints) {
+        gpx << "<wpt lat=\"" << waypoint.lat << "\" lon=\"" << waypoint.lon << "\">";
+        if (!waypoint.name.empty()) {
+            gpx << "<name>" << waypoint.name << "</name>";
+        }
+        if (!waypoint.comment.empty()) {
+            gpx << "<cmt>" << waypoint.comment << "</cmt>";
+        }
+        if (waypoint.proximity) {
+            gpx << "<extensions><gpxx:WaypointExtension><gpxx:Proximity>" << *waypoint.proximity
+                << "</gpxx:Proximity></gpxx:WaypointExtension></extensions>";
+        }
+        gpx << "</wpt>\n";
+    }
+    gpx << "</gpx>\n";
+    testing::TempFolder folder;
+    folder.write("in.gpx", gpx.str());
+    const testing::CommandResult babel =
+        testing::run_command("gpsbabel -i gpx -f " + testing::shell_quoted(folder / "in.gpx") +
+                             " -o garmin_gpi,alerts=1,units=s,category=Fixed,hide=1 -F " +
+                             testing::shell_quoted(folder / "babel.gpi"));
+    ASSERT_EQ(babel.exit_code, 0) << babel.output;
+    std::ifstream in(folder / "babel.gpi", std::ios::binary);
+    const std::string babel_bytes((std::istreambuf_iterator<char>(in)), {});
+
+    const DecodedGpi theirs = GpiDecoder(babel_bytes).decode();
+    const DecodedGpi ours = GpiDecoder(write_gpi("Fixed", waypoints, true)).decode();
+
+    // The same: the signature, Header1's flags, Header2 but for its code page, the category,
+    // one area with the same bounds and trailer.
+    EXPECT_EQ(ours.signature, theirs.signature);
+    EXPECT_EQ(ours.header1_flags, theirs.header1_flags);
+    EXPECT_EQ(ours.obfuscation, theirs.obfuscation);
+    EXPECT_EQ(ours.header2.substr(0, 8), theirs.header2.substr(0, 8));
+    EXPECT_EQ(ours.header2.substr(10), theirs.header2.substr(10));
+    EXPECT_EQ(ours.category, theirs.category);
+    ASSERT_EQ(ours.areas.size(), 1u);
+    ASSERT_EQ(theirs.areas.size(), 1u);
+    const DecodedArea& our_area = ours.areas[0];
+    const DecodedArea& their_area = theirs.areas[0];
+    EXPECT_EQ(our_area.max_latitude, their_area.max_latitude);
+    EXPECT_EQ(our_area.max_longitude, their_area.max_longitude);
+    EXPECT_EQ(our_area.min_latitude, their_area.min_latitude);
+    EXPECT_EQ(our_area.min_longitude, their_area.min_longitude);
+    EXPECT_EQ(our_area.trailer, their_area.trailer);
+
+    // Different on purpose: the file's name (GPSBabel writes "my.gpi" for every file), the
+    // code page (GPSBabel's default is Windows-1252, which cannot hold every name).
+    EXPECT_EQ(theirs.file_name, "my.gpi");
+    EXPECT_EQ(ours.file_name, "Fixed");
+    EXPECT_EQ(theirs.code_page, 1252);
+    EXPECT_EQ(ours.code_page, 65001);
+
+    // The points: GPSBabel orders an area's points by name, ours keep the list's order; GPSBabel
+    // names a point without a name WPT004 after its place in the list.
+    std::map<std::string, DecodedPoint> their_points;
+    for (const DecodedPoint& point : their_area.points) {
+        their_points[point.name] = point;
+    }
+    ASSERT_EQ(our_area.points.size(), waypoints.size());
+    ASSERT_EQ(their_points.size(), waypoints.size());
+    for (const DecodedPoint& our : our_area.points) {
+        SCOPED_TRACE(our.name);
+        const auto found = their_points.find(our.name.empty() ? "WPT004" : our.name);
+        ASSERT_NE(found, their_points.end());
+        const DecodedPoint& their = found->second;
+        EXPECT_EQ(our.latitude, their.latitude);
+        EXPECT_EQ(our.longitude, their.longitude);
+        EXPECT_EQ(our.one, their.one);
+        EXPECT_EQ(our.name_language, their.name_language);
+        EXPECT_EQ(our.has_alert, their.has_alert);
+        EXPECT_EQ(our.alert.speed_centimetres_per_second, their.alert.speed_centimetres_per_second);
+        EXPECT_EQ(our.alert.constant_bytes, their.alert.constant_bytes);
+        if (our.name == "Bridge@40") {
+            EXPECT_EQ(our.alert.proximity_metres, 46);    // 45.73 rounded
+            EXPECT_EQ(their.alert.proximity_metres, 45);  // cut
+        } else {
+            EXPECT_EQ(our.alert.proximity_metres, their.alert.proximity_metres);
+        }
+        // GPSBabel gives a point without a comment its name as the comment, and sets the
+        // alert byte of every point once alerts are on; ours says what the point holds.
+        if (our.has_comment) {
+            EXPECT_EQ(our.comment, their.comment);
+        } else {
+            EXPECT_EQ(their.comment, their.name);
+        }
+        EXPECT_EQ(their.alert_flag, 1);
+        EXPECT_EQ(our.alert_flag, our.has_alert ? 1 : 0);
+    }
+}
+
+TEST(GpiAlertValues, SpeedInName) {
+    struct Case {
+        const char* name;
+        bool miles_per_hour;
+        std::optional<double> metres_per_second;
+    };
+    const Case cases[] = {
+        {"Camera@30", true, 30 * 0.44704},
+        {"Camera@30", false, 30 / 3.6},
+        {"Tunnel@80.5", false, 80.5 / 3.6},
+        {"A@B@30", true, 30 * 0.44704},  // the number after the last "@"
+        {"Camera", true, std::nullopt},
+        {"Camera-30", true, std::nullopt},
+        {"Camera@", true, std::nullopt},
+        {"Camera@0", true, std::nullopt},
+        {"Camera@-1", true, std::nullopt},
+        {"Camera@ 30", true, std::nullopt},
+        {"Camera@30x", true, std::nullopt},
+        {"Camera@1e2", true, std::nullopt},
+        {"Camera@.", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto speed = gpi::speed_in_name(c.name, c.miles_per_hour);
+        ASSERT_EQ(speed.has_value(), c.metres_per_second.has_value());
+        if (speed) {
+            EXPECT_DOUBLE_EQ(*speed, *c.metres_per_second);
+        }
+    }
+}
+
+TEST(GpiAlertValues, RoundedToTheRecordsUnits) {
+    EXPECT_EQ(gpi::proximity_in_metres(30.49), 30);
+    EXPECT_EQ(gpi::proximity_in_metres(30.5), 31);
+    EXPECT_EQ(gpi::proximity_in_metres(0.49), 0);
+    EXPECT_EQ(gpi::proximity_in_metres(-3.05), 0);
+    EXPECT_EQ(gpi::proximity_in_metres(std::nullopt), 0);
+    EXPECT_EQ(gpi::proximity_in_metres(1e9), 65535);
+    EXPECT_EQ(gpi::speed_in_centimetres_per_second(13.4112), 1341);
+    EXPECT_EQ(gpi::speed_in_centimetres_per_second(8.33335), 833);
+    EXPECT_EQ(gpi::speed_in_centimetres_per_second(1e6), 65535);
+    EXPECT_EQ(gpi::speed_in_centimetres_per_second(std::nullopt), 0);
+}
+
+TEST(GpiRecords, SemicirclesAndTheGarminClock) {
+    EXPECT_EQ(gpi::to_semicircles(0), 0);
+    EXPECT_EQ(gpi::to_semicircles(90), 1 << 30);
+    EXPECT_EQ(gpi::to_semicircles(-180), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(gpi::to_semicircles(180), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(gpi::to_semicircles(51.5678), 0x24ABA1AA);
+    EXPECT_NEAR(gpi::to_degrees(gpi::to_semicircles(-0.1234)), -0.1234, 180.0 / 4294967296.0);
+
+    using std::chrono::sys_days;
+    EXPECT_EQ(gpi::garmin_time(sys_days{std::chrono::year{1989} / 12 / 31}), 0u);
+    EXPECT_EQ(gpi::garmin_time(sys_days{std::chrono::year{1980} / 1 / 1}), 0u);
+    EXPECT_EQ(gpi::garmin_time(kCreated), kCreatedGarmin);
+    EXPECT_EQ(gpi::garmin_time(sys_days{std::chrono::year{2200} / 1 / 1}), UINT32_MAX);
+}
+
+TEST(GpiRecords, TextsAreCutAtACharactersStart) {
+    EXPECT_EQ(gpi::cut_utf8("abc", 3), "abc");
+    EXPECT_EQ(gpi::cut_utf8("abc", 2), "ab");
+    EXPECT_EQ(gpi::cut_utf8("a\xC3\xA9", 2), "a");
+    EXPECT_EQ(gpi::cut_utf8("a\xF0\x9F\x98\x80"
+                            "b",
+                            4),
+              "a");
+    EXPECT_EQ(gpi::cut_utf8("a\xF0\x9F\x98\x80"
+                            "b",
+                            5),
+              "a\xF0\x9F\x98\x80");
+}
 
 }  // namespace
 }  // namespace speedvane
