@@ -18,11 +18,6 @@ std::uint64_t AreaTree::size() const {
     return m_areas.empty() ? 0 : area_record_size(m_areas.front().contents);
 }
 
-std::uint64_t AreaTree::point_record_size(const StoredPoi& point) const {
-    const PoiStore::Texts texts = m_store.texts(point);
-    return waypoint_record_size(texts.name.size(), texts.comment.size(), point.alert.any());
-}
-
 void AreaTree::build(std::uint32_t index) {
     std::vector<StoredPoi>& points = m_store.points();
     const std::uint32_t first = m_areas[index].first;
@@ -37,7 +32,7 @@ void AreaTree::build(std::uint32_t index) {
         Area& area = m_areas[index];
         for (auto point = begin; point != end; ++point) {
             area.bounds.include(point->latitude, point->longitude);
-            area.contents += point_record_size(*point);
+            area.contents += point->record_size;
             area.alert = area.alert || point->alert.any();
         }
         return;

@@ -43,7 +43,6 @@ class AreaTree {
 
   private:
     void build(std::uint32_t index);
-    std::uint64_t point_record_size(const StoredPoi& point) const;
 
     PoiStore& m_store;
     std::vector<Area> m_areas;

@@ -1,5 +1,7 @@
 #include "gpi/gpi_writer.h"
 
+#include <algorithm>
+
 #include "common/failure.h"
 #include "gpi/alert_values.h"
 #include "gpi/area_tree.h"
@@ -36,7 +38,17 @@ void write_areas(const AreaTree& tree, std::uint32_t index, const PoiStore& stor
         return;
     }
     const auto& points = store.points();
-    for (std::uint32_t at = area.first; at < area.first + area.count; ++at) {
+    const std::uint32_t end = area.first + area.count;
+    // The texts lie in the order of the list, the points in the order of places: asking for
+    // the texts a few points ahead hides most of the wait for memory.
+    constexpr std::uint32_t kAhead = 8;
+    for (std::uint32_t at = area.first; at < std::min(end, area.first + kAhead); ++at) {
+        store.prefetch_texts(points[at]);
+    }
+    for (std::uint32_t at = area.first; at < end; ++at) {
+        if (at + kAhead < end) {
+            store.prefetch_texts(points[at + kAhead]);
+        }
         const StoredPoi& point = points[at];
         const PoiStore::Texts texts = store.texts(point);
         append_waypoint(out, point.latitude, point.longitude, texts.name, texts.comment,

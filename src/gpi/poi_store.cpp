@@ -51,7 +51,9 @@ bool PoiStore::add(std::int32_t latitude, std::int32_t longitude, std::string_vi
     const auto position =
         static_cast<std::uint32_t>((m_blocks.size() - 1) * kTextBlock + m_used_in_last);
     m_used_in_last += size;
-    m_points.push_back(StoredPoi{latitude, longitude, position, alert});
+    const auto record_size =
+        static_cast<std::uint16_t>(waypoint_record_size(name.size(), comment.size(), alert.any()));
+    m_points.push_back(StoredPoi{latitude, longitude, position, alert, record_size});
     return true;
 }
 

@@ -9,14 +9,17 @@
 
 namespace speedvane::gpi {
 
-// One point as the store keeps it until the file is written: 16 bytes, its texts elsewhere.
+// One point as the store keeps it until the file is written: 20 bytes, its texts elsewhere.
 struct StoredPoi {
     std::int32_t latitude = 0;   // semicircles
     std::int32_t longitude = 0;  // semicircles
     std::uint32_t texts = 0;     // where its name and comment start in the store's text
     AlertValues alert;
+    // The size of its Waypoint record, known without a look at its texts: the areas are sized
+    // in the order of places, in which the texts lie scattered.
+    std::uint16_t record_size = 0;
 };
-static_assert(sizeof(StoredPoi) == 16);
+static_assert(sizeof(StoredPoi) == 20);
 
 // The points of one file and their texts, kept compactly: a GPI file can only be written once
 // every point is known, as its areas group the points by place. The texts live in blocks of
@@ -26,7 +29,8 @@ static_assert(sizeof(StoredPoi) == 16);
 // records' lengths are 32-bit numbers.
 class PoiStore {
   public:
-    // Texts are cut to this many bytes (at a character's start): a unit shows a few dozen.
+    // Texts are cut to this many bytes (at a character's start), so that a record's size
+    // fits 16 bits.
     static constexpr std::size_t kMaxText = 1024;
 
     struct Texts {
@@ -42,6 +46,10 @@ class PoiStore {
     std::vector<StoredPoi>& points() { return m_points; }
     const std::vector<StoredPoi>& points() const { return m_points; }
     Texts texts(const StoredPoi& point) const;
+    // Asks for a point's texts to be brought into the cache, ahead of texts().
+    void prefetch_texts(const StoredPoi& point) const {
+        __builtin_prefetch(m_blocks[point.texts / kTextBlock].get() + point.texts % kTextBlock);
+    }
 
     static constexpr std::size_t kTextBlock = 1 << 20;
 

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Speed and memory of the GPI writer: at 40,000 points against GPSBabel's garmin_gpi writer on
+# the same points, side by side in one run, and at 1,000,000 points against cat of its output.
+# Builds with the release preset, prints one table, checks the targets, and exits non-zero when
+# one is missed.
+#
+# Environment: SPEEDVANE_BENCH_RUNS (runs per figure, default 9), SPEEDVANE_BENCH_BABEL_RUNS
+# (GPSBabel runs at 40,000 points, default 3: about 20 s each), SPEEDVANE_BENCH_DIR (a folder
+# for the files, default a new temporary folder, removed after).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+runs=${SPEEDVANE_BENCH_RUNS:-9}
+babel_runs=${SPEEDVANE_BENCH_BABEL_RUNS:-3}
+
+missing=()
+for tool in cmake ninja g++ gpsbabel hyperfine awk; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "missing: ${missing[*]} (tools/install-dependencies.sh installs them)" >&2
+    exit 2
+fi
+
+echo "=== release build ==="
+cmake --preset release >/dev/null
+cmake --build --preset release --target speedvane_gpi_bench
+driver="$root/build/release/bench/speedvane_gpi_bench"
+
+if [ -n "${SPEEDVANE_BENCH_DIR:-}" ]; then
+    work=$SPEEDVANE_BENCH_DIR
+    mkdir -p "$work"
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/speedvane-gpi-bench.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+fi
+cd "$work"
+
+# One timed run through hyperfine (which subtracts the shell's start-up); prints seconds.
+time_once() {
+    local prepare=$1 command=$2 json="$work/run.json"
+    hyperfine --runs 1 --style none --export-json "$json" --prepare "$prepare" "$command" \
+        >/dev/null 2>&1
+    grep -o '"median": *[0-9.e+-]*' "$json" | head -n 1 | awk '{print $2}'
+}
+
+median() {
+    sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+# 40,000 points: the writer and GPSBabel's writer, alternating, on the same points (GPSBabel
+# reads them from GPX with the GpxExtensions v3 Proximity, the form it takes).
+echo "=== 40,000 points ==="
+"$driver" gpx 40000 points.gpx
+: >write40k.times
+: >babel40k.times
+"$driver" write 40000 ours.gpi >/dev/null
+for ((run = 1; run <= runs; run++)); do
+    time_once "rm -f ours.gpi" "'$driver' write 40000 ours.gpi" >>write40k.times
+    if [ "$run" -le "$babel_runs" ]; then
+        time_once "rm -f babel.gpi" \
+            "gpsbabel -i gpx -f points.gpx -o garmin_gpi,alerts=1,units=s,category=Fixed -F babel.gpi" \
+            >>babel40k.times
+    fi
+done
+ours_points=$(gpsbabel -i garmin_gpi -f ours.gpi -o unicsv -F - | tail -n +2 | wc -l)
+babel_points=$(gpsbabel -i garmin_gpi -f babel.gpi -o unicsv -F - | tail -n +2 | wc -l)
+if [ "$ours_points" != 40000 ] || [ "$babel_points" != 40000 ]; then
+    echo "GPSBabel reads $ours_points points from ours and $babel_points from its own" >&2
+    exit 1
+fi
+write40k=$(median <write40k.times)
+babel40k=$(median <babel40k.times)
+
+# 1,000,000 points: the writer against cat of the file it wrote.
+echo "=== 1,000,000 points ==="
+: >write1m.log
+: >write1m.times
+: >cat1m.times
+"$driver" write 1000000 ours.gpi >/dev/null
+for ((run = 1; run <= runs; run++)); do
+    time_once "rm -f ours.gpi" "'$driver' write 1000000 ours.gpi '$work/write1m.log'" \
+        >>write1m.times
+    time_once "rm -f copy.gpi" "cat ours.gpi > copy.gpi" >>cat1m.times
+done
+write1m=$(median <write1m.times)
+cat1m=$(median <cat1m.times)
+core1m=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' write1m.log | median)
+rss1m=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' write1m.log | median)
+gpi_bytes=$(stat -c %s ours.gpi)
+
+echo
+echo "Speedvane GPI writer benchmark; median of $runs runs (GPSBabel: $babel_runs)"
+echo "cores: $(nproc), $(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)"
+echo
+printf "%-46s %10s\n" "figure" "value"
+printf "%-46s %10.4f\n" "40,000 points: writer process, s" "$write40k"
+printf "%-46s %10.3f\n" "40,000 points: gpsbabel garmin_gpi, s" "$babel40k"
+printf "%-46s %10.1f\n" "40,000 points: gpsbabel / writer" "$(awk -v a="$babel40k" -v b="$write40k" 'BEGIN {print a / b}')"
+printf "%-46s %10.1f\n" "1,000,000 points: GPI MB" "$(awk -v b="$gpi_bytes" 'BEGIN {print b / 1e6}')"
+printf "%-46s %10.4f\n" "1,000,000 points: writer process, s" "$write1m"
+printf "%-46s %10.4f\n" "1,000,000 points: adding and writing, s" "$core1m"
+printf "%-46s %10.4f\n" "1,000,000 points: cat of the GPI, s" "$cat1m"
+printf "%-46s %10.2f\n" "1,000,000 points: peak MB" "$(awk -v k="$rss1m" 'BEGIN {print k * 1024 / 1e6}')"
+echo
+
+status=0
+check() {
+    local name=$1 verdict=$2
+    if [ "$verdict" = 1 ]; then
+        echo "PASS  $name"
+    else
+        echo "FAIL  $name"
+        status=1
+    fi
+}
+check "40,000 points: at least 50 x faster than GPSBabel ($(awk -v a="$babel40k" -v b="$write40k" 'BEGIN {printf "%.0f", a / b}') x)" \
+    "$(awk -v a="$babel40k" -v b="$write40k" 'BEGIN {print (a >= 50 * b) ? 1 : 0}')"
+check "1,000,000 points: peak memory < 100 MB ($(awk -v k="$rss1m" 'BEGIN {printf "%.1f", k * 1024 / 1e6}') MB)" \
+    "$(awk -v k="$rss1m" 'BEGIN {print (k * 1024 < 100e6) ? 1 : 0}')"
+exit "$status"
