@@ -18,6 +18,7 @@
 #include "common/xml_text.h"
 #include "conversion/distance_lookup.h"
 #include "conversion/gpx_writer.h"
+#include "conversion/quoted_fields.h"
 
 namespace speedvane {
 namespace {
@@ -31,7 +32,8 @@ std::string file_name_of(const std::string& path) {
 }
 
 // The fields of one point line that the GPX file uses: the line split at every comma, with
-// no trimming and no quoting; fields after the fourth are not split off.
+// no trimming (a line with quotes: see QuotedLineSplitter); fields after the fourth are not
+// split off.
 struct PointFields {
     std::array<std::string_view, 4> field;
     std::size_t count = 0;  // 1 to 4: how many of the first four fields the line has
@@ -114,6 +116,7 @@ constexpr std::size_t kReadableAfterLine = TextLineReader::kReadableAfterLine;
 static_assert(kReadableAfterLine >= kDecimalWindow && kReadableAfterLine >= kReadableAfterScan &&
               kReadableAfterLine >= gpx::kFieldReadable &&
               kReadableAfterLine >= sizeof(std::uint64_t));
+static_assert(QuotedLineSplitter::kReadableAfterField >= kReadableAfterLine);
 
 // The speed tag of a name without '@', with readable bytes after it like a tag in a line.
 constexpr char kNoSpeedText[kReadableAfterLine] = "-1";
@@ -156,6 +159,9 @@ class PointListConverter {
     void handle_line(std::string_view line, std::uint64_t line_number, TextBlock& out);
 
   private:
+    // A line that holds double quotes, which may quote a field that holds commas.
+    void handle_quoted_line(std::string_view line, std::uint64_t line_number, TextBlock& out);
+
     // The extension block of a row's distance (row 0: no row applies), ready to be written, or
     // none when that distance cannot be a Proximity value.
     struct RowBlock {
@@ -196,8 +202,8 @@ class PointListConverter {
     static constexpr unsigned kKnownTagPairBits = 5;
     std::array<KnownTag, 2u << kKnownTagPairBits> m_known_tags{};
     std::uint64_t m_known_tags_revision = 0;
-    std::string m_decoded;   // the line as UTF-8, when it was not UTF-8 already
-    std::string m_unquoted;  // the line without its double quotes
+    std::string m_decoded;  // the line as UTF-8, when it was not UTF-8 already
+    QuotedLineSplitter m_quoted;
 };
 
 void PointListConverter::fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
@@ -344,19 +350,9 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
             line = line_with_room_after(m_decoded);
         }
         if (line.find('"') != std::string_view::npos) {
-            m_unquoted.clear();
-            for (std::size_t start = 0; start < line.size();) {
-                std::size_t quote = line.find('"', start);
-                if (quote == std::string_view::npos) {
-                    quote = line.size();
-                }
-                m_unquoted.append(line, start, quote - start);
-                start = quote + 1;
-            }
-            line = line_with_room_after(m_unquoted);
+            handle_quoted_line(line, line_number, out);
+            return;
         }
-        // A spreadsheet quotes every field: without its quotes the line is often plain.
-        scan = scan_plain_line(line);
     }
     if (!line.empty() && line.front() == ';') {
         return;  // a comment line
@@ -366,6 +362,33 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
             fields_at_commas(line, scan.commas, scan.comma_count, scan.first_at), line_number, out);
     } else {
         write_point<gpx::FieldText::Escaped>(split_point_line(line), line_number, out);
+    }
+}
+
+void PointListConverter::handle_quoted_line(std::string_view line, std::uint64_t line_number,
+                                            TextBlock& out) {
+    // The comment mark is the first character once every quote is removed.
+    const std::size_t first = line.find_first_not_of('"');
+    if (first != std::string_view::npos && line[first] == ';') {
+        return;
+    }
+    const QuotedLineFields quoted = m_quoted.split(line);
+    PointFields fields;
+    fields.count = quoted.count;
+    bool plain = true;
+    for (std::size_t i = 0; i < quoted.count; ++i) {
+        fields.field[i] = quoted.field[i];
+        // A spreadsheet quotes every field: without their quotes the fields are often plain.
+        const PlainLineScan scan = scan_plain_line(quoted.field[i]);
+        plain = plain && scan.plain;
+        if (i == 2) {
+            fields.name_at = scan.plain ? scan.first_at : quoted.field[i].find('@');
+        }
+    }
+    if (plain) {
+        write_point<gpx::FieldText::AsTheyStand>(fields, line_number, out);
+    } else {
+        write_point<gpx::FieldText::Escaped>(fields, line_number, out);
     }
 }
 
