@@ -1,5 +1,6 @@
 #include "conversion/point_list_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -116,7 +117,7 @@ constexpr std::size_t kReadableAfterLine = TextLineReader::kReadableAfterLine;
 static_assert(kReadableAfterLine >= kDecimalWindow && kReadableAfterLine >= kReadableAfterScan &&
               kReadableAfterLine >= gpx::kFieldReadable &&
               kReadableAfterLine >= sizeof(std::uint64_t));
-static_assert(QuotedLineSplitter::kReadableAfterField >= kReadableAfterLine);
+static_assert(QuotedLineSplitter::kReadableAfter >= kReadableAfterLine);
 
 // The speed tag of a name without '@', with readable bytes after it like a tag in a line.
 constexpr char kNoSpeedText[kReadableAfterLine] = "-1";
@@ -159,9 +160,6 @@ class PointListConverter {
     void handle_line(std::string_view line, std::uint64_t line_number, TextBlock& out);
 
   private:
-    // A line that holds double quotes, which may quote a field that holds commas.
-    void handle_quoted_line(std::string_view line, std::uint64_t line_number, TextBlock& out);
-
     // The extension block of a row's distance (row 0: no row applies), ready to be written, or
     // none when that distance cannot be a Proximity value.
     struct RowBlock {
@@ -202,8 +200,8 @@ class PointListConverter {
     static constexpr unsigned kKnownTagPairBits = 5;
     std::array<KnownTag, 2u << kKnownTagPairBits> m_known_tags{};
     std::uint64_t m_known_tags_revision = 0;
-    std::string m_decoded;  // the line as UTF-8, when it was not UTF-8 already
-    QuotedLineSplitter m_quoted;
+    std::string m_decoded;        // the line as UTF-8, when it was not UTF-8 already
+    QuotedLineSplitter m_quoted;  // lines with double quotes
 };
 
 void PointListConverter::fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
@@ -336,6 +334,7 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
     // Most lines are plain ASCII with nothing to decode, remove or escape: one scan tells,
     // and finds the commas on the way.
     PlainLineScan scan = scan_plain_line(line);
+    bool quoted = false;
     if (!scan.plain) {
         const LineCheck check = check_line(line);
         if (check.forbidden_at != std::string_view::npos) {
@@ -350,8 +349,15 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
             line = line_with_room_after(m_decoded);
         }
         if (line.find('"') != std::string_view::npos) {
-            handle_quoted_line(line, line_number, out);
-            return;
+            // Rebuilt without its quotes; a quoted field may hold commas, so the fields are
+            // parted where the rebuilt line says.
+            const QuotedLine rebuilt = m_quoted.split(line);
+            line = rebuilt.text;
+            // A spreadsheet quotes every field: without its quotes the line is often plain.
+            scan = scan_plain_line(line);
+            std::copy_n(rebuilt.separators.begin(), rebuilt.separator_count, scan.commas);
+            scan.comma_count = rebuilt.separator_count;
+            quoted = true;
         }
     }
     if (!line.empty() && line.front() == ';') {
@@ -360,35 +366,12 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
     if (scan.plain) {
         write_point<gpx::FieldText::AsTheyStand>(
             fields_at_commas(line, scan.commas, scan.comma_count, scan.first_at), line_number, out);
+    } else if (quoted) {
+        write_point<gpx::FieldText::Escaped>(
+            fields_at_commas(line, scan.commas, scan.comma_count, line.find('@')), line_number,
+            out);
     } else {
         write_point<gpx::FieldText::Escaped>(split_point_line(line), line_number, out);
-    }
-}
-
-void PointListConverter::handle_quoted_line(std::string_view line, std::uint64_t line_number,
-                                            TextBlock& out) {
-    // The comment mark is the first character once every quote is removed.
-    const std::size_t first = line.find_first_not_of('"');
-    if (first != std::string_view::npos && line[first] == ';') {
-        return;
-    }
-    const QuotedLineFields quoted = m_quoted.split(line);
-    PointFields fields;
-    fields.count = quoted.count;
-    bool plain = true;
-    for (std::size_t i = 0; i < quoted.count; ++i) {
-        fields.field[i] = quoted.field[i];
-        // A spreadsheet quotes every field: without their quotes the fields are often plain.
-        const PlainLineScan scan = scan_plain_line(quoted.field[i]);
-        plain = plain && scan.plain;
-        if (i == 2) {
-            fields.name_at = scan.plain ? scan.first_at : quoted.field[i].find('@');
-        }
-    }
-    if (plain) {
-        write_point<gpx::FieldText::AsTheyStand>(fields, line_number, out);
-    } else {
-        write_point<gpx::FieldText::Escaped>(fields, line_number, out);
     }
 }
 

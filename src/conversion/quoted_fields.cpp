@@ -1,79 +1,77 @@
 #include "conversion/quoted_fields.h"
 
+#include <algorithm>
+
 namespace speedvane {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
-constexpr std::size_t kNone = std::string_view::npos;
-
-// The quote that closes a field opened by the quote at open: the first later quote followed
-// by nothing but blanks up to a comma or the line's end; kNone when the line has none.
-std::size_t closing_quote(std::string_view line, std::size_t open) {
-    for (std::size_t quote = line.find('"', open + 1); quote != kNone;
-         quote = line.find('"', quote + 1)) {
-        const std::size_t after = line.find_first_not_of(kBlanks, quote + 1);
-        if (after == kNone || line[after] == ',') {
-            return quote;
-        }
-    }
-    return kNone;
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-void append_without_quotes(std::string& out, std::string_view text) {
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t quote = text.find('"', start);
-        if (quote == kNone) {
-            quote = text.size();
-        }
-        out.append(text, start, quote - start);
-        start = quote + 1;
+// Whether the quote at quote closes a field: nothing but blanks follow it up to a comma or
+// the line's end.
+bool closes_field(const char* quote, const char* end) {
+    const char* after = quote + 1;
+    while (after != end && is_blank(*after)) {
+        ++after;
     }
+    return after == end || *after == ',';
 }
 
 }  // namespace
 
-QuotedLineFields QuotedLineSplitter::split(std::string_view line) {
-    m_text.clear();
-    std::array<std::size_t, 4> starts{};
-    std::array<std::size_t, 4> sizes{};
-    std::size_t count = 0;
-    std::size_t start = 0;  // where the field begins in line
+QuotedLine QuotedLineSplitter::split(std::string_view line) {
+    // The rebuilt line is no longer than the line: its room is made once, and each byte is
+    // copied by one pass over the line.
+    const std::size_t room = line.size() + kReadableAfter;
+    if (m_text.size() < room) {
+        m_text.resize(room);
+    }
+    char* const text = m_text.data();
+    char* out = text;
+    const char* in = line.data();
+    const char* const end = in + line.size();
+    QuotedLine rebuilt;
     for (;;) {
-        const std::size_t begin = m_text.size();
-        std::size_t end = kNone;  // the comma that ends the field, or the line's end
-        const std::size_t open = line.find_first_not_of(kBlanks, start);
-        const std::size_t close =
-            open != kNone && line[open] == '"' ? closing_quote(line, open) : kNone;
-        if (close != kNone) {
-            end = line.find(',', close + 1);
-            if (end == kNone) {
-                end = line.size();
-            }
-            m_text.append(line, start, open - start);
-            append_without_quotes(m_text, line.substr(open + 1, close - open - 1));
-            m_text.append(line, close + 1, end - close - 1);
-        } else {
-            end = line.find(',', start);
-            if (end == kNone) {
-                end = line.size();
-            }
-            append_without_quotes(m_text, line.substr(start, end - start));
+        const char* open = in;
+        while (open != end && is_blank(*open)) {
+            ++open;
         }
-        starts[count] = begin;
-        sizes[count] = m_text.size() - begin;
-        ++count;
-        m_text.append(kReadableAfterField, '\0');
-        if (end == line.size() || count == starts.size()) {
+        if (open != end && *open == '"') {
+            // Copied up to the quote that closes it; without one, the field is read again as
+            // an unquoted one.
+            char* const field = out;
+            out = std::copy(in, open, out);
+            const char* at = open + 1;
+            for (; at != end; ++at) {
+                if (*at != '"') {
+                    *out++ = *at;
+                } else if (closes_field(at, end)) {
+                    break;
+                }
+            }
+            if (at != end) {
+                in = at + 1;  // the blanks after the closing quote follow as unquoted text
+            } else {
+                out = field;
+            }
+        }
+        for (; in != end && *in != ','; ++in) {
+            if (*in != '"') {
+                *out++ = *in;
+            }
+        }
+        if (in == end || rebuilt.separator_count == rebuilt.separators.size()) {
             break;
         }
-        start = end + 1;
+        rebuilt.separators[rebuilt.separator_count++] = static_cast<std::size_t>(out - text);
+        *out++ = ',';
+        ++in;
     }
-    QuotedLineFields fields;
-    fields.count = count;
-    for (std::size_t i = 0; i < count; ++i) {
-        fields.field[i] = std::string_view(m_text).substr(starts[i], sizes[i]);
-    }
-    return fields;
+    std::fill_n(out, kReadableAfter, '\0');
+    rebuilt.text = std::string_view(text, static_cast<std::size_t>(out - text));
+    return rebuilt;
 }
 
 }  // namespace speedvane

@@ -7,8 +7,8 @@
 
 namespace speedvane {
 
-// The first four fields of a point line that holds double quotes, the way lists in the common
-// POI format quote a name or a comment that holds commas:
+// A point line that holds double quotes, rebuilt from its first four fields the way lists in
+// the common POI format quote a name or a comment that holds commas:
 // - a field that begins with a double quote (blanks before it allowed) is quoted when a later
 //   quote on the line is followed by nothing but blanks up to a comma or the line's end; the
 //   first such quote closes it. Its commas do not split it, and the opening and closing quotes
@@ -19,22 +19,26 @@ namespace speedvane {
 // - fields after the fourth are ignored.
 // So a line whose quoted fields hold no comma gives the same fields as the same line with
 // every quote removed. Blanks are spaces and tabs.
-struct QuotedLineFields {
-    std::array<std::string_view, 4> field;
-    std::size_t count = 0;  // 1 to 4: how many of the first four fields the line has
+struct QuotedLine {
+    // The fields' texts in order, a comma between each two, followed by kReadableAfter bytes
+    // that can be read, as a line from the reader is. The first character is that of the line
+    // with every quote removed.
+    std::string_view text;
+    // Where text is parted into fields: the positions of the commas between them, not of those
+    // inside a field. One fewer than the fields.
+    std::array<std::size_t, 3> separators{};
+    std::size_t separator_count = 0;
 };
 
 class QuotedLineSplitter {
   public:
-    // Bytes that can be read after each field (its own copy is followed by them), so that a
-    // coordinate, a short field and a speed tag are each read in whole loads, as in a line.
-    static constexpr std::size_t kReadableAfterField = 16;
+    static constexpr std::size_t kReadableAfter = 16;
 
-    // The fields of line; valid until the next split.
-    QuotedLineFields split(std::string_view line);
+    // The line rebuilt from its fields; valid until the next split.
+    QuotedLine split(std::string_view line);
 
   private:
-    std::string m_text;  // the fields' texts, each followed by kReadableAfterField bytes
+    std::string m_text;
 };
 
 }  // namespace speedvane

@@ -19,14 +19,23 @@ using testing::extension_block;
 using testing::read_bytes;
 using testing::waypoint;
 
+// The fields of the rebuilt line, parted at its separators.
 std::vector<std::string> split(std::string_view line) {
     QuotedLineSplitter splitter;
-    const QuotedLineFields fields = splitter.split(line);
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < fields.count; ++i) {
-        texts.emplace_back(fields.field[i]);
+    const QuotedLine rebuilt = splitter.split(line);
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < rebuilt.separator_count; ++i) {
+        EXPECT_EQ(rebuilt.text[rebuilt.separators[i]], ',');
+        fields.emplace_back(rebuilt.text.substr(start, rebuilt.separators[i] - start));
+        start = rebuilt.separators[i] + 1;
     }
-    return texts;
+    fields.emplace_back(rebuilt.text.substr(start));
+    // As after a line from the reader, the bytes after the rebuilt line can be read.
+    EXPECT_EQ(
+        std::string(rebuilt.text.data() + rebuilt.text.size(), QuotedLineSplitter::kReadableAfter),
+        std::string(QuotedLineSplitter::kReadableAfter, '\0'));
+    return fields;
 }
 
 struct SplitCase {
