@@ -228,25 +228,68 @@ TEST(Recalculation, WorkedValues) {
     }
 }
 
-TEST(Recalculation, DeliveredTablesAreStableUnderEditing) {
-    // Loading and then typing in either column must shift no value of the delivered tables.
+// The delivered tables: for each type, in lookup order, a row for every common speed limit
+// with the type's warning time, then the row for points without a speed tag.
+struct DeliveredType {
+    const char* type;
+    const char* seconds;
+};
+const std::vector<DeliveredType> kDeliveredTypes = {
+    {"Fixed", "15"}, {"Mobile", "20"}, {"Light", "10"}, {"Unknown", "18"}};
+
+std::vector<int> delivered_speeds(const std::string& units) {
+    std::vector<int> speeds;
+    if (units == "mph") {
+        for (int speed = 5; speed <= 80; speed += 5) {
+            speeds.push_back(speed);
+        }
+    } else {
+        for (int speed = 5; speed <= 50; speed += 5) {
+            speeds.push_back(speed);
+        }
+        for (int speed = 60; speed <= 140; speed += 10) {
+            speeds.push_back(speed);
+        }
+    }
+    return speeds;
+}
+
+TEST(DeliveredTables, EveryCommonSpeedLimitForEveryTypeInLookupOrder) {
     for (const std::string units : {"mph", "kph"}) {
         SCOPED_TRACE(units);
         AlertTable table;
         ASSERT_FALSE(load_unit_file(SPEEDVANE_DATA_DIR, units, table));
-        ASSERT_GT(table.row_count(), 20u);
+        std::vector<AlertTable::Row> expected;
+        for (const auto& type : kDeliveredTypes) {
+            for (int speed : delivered_speeds(units)) {
+                expected.push_back({type.type, std::to_string(speed), "", type.seconds});
+            }
+            expected.push_back({type.type, "Unknown", "", ""});
+        }
+        std::vector<AlertTable::Row> rows = data_rows(table);
+        for (auto& row : rows) {
+            EXPECT_FALSE(row[2].empty()) << row[0] << " " << row[1];
+            row[2].clear();  // the distances are checked against the times below
+        }
+        EXPECT_EQ(rows, expected);
+    }
+}
+
+TEST(DeliveredTables, AreStableUnderEditing) {
+    // Loading and then typing in either column must shift no value of the delivered tables:
+    // every distance is the one its time gives, and gives that time back.
+    for (const std::string units : {"mph", "kph"}) {
+        SCOPED_TRACE(units);
+        AlertTable table;
+        ASSERT_FALSE(load_unit_file(SPEEDVANE_DATA_DIR, units, table));
+        ASSERT_GT(table.row_count(), 60u);
         AlertTable recalculated = table;
         calculate_time(recalculated, units);
         EXPECT_EQ(data_rows(recalculated), data_rows(table));
         calculate_distance(recalculated, units);
         EXPECT_EQ(data_rows(recalculated), data_rows(table));
-        std::vector<std::string> types;
-        for (const auto& row : data_rows(table)) {
-            if (types.empty() || types.back() != row[0]) {
-                types.push_back(row[0]);
-            }
-        }
-        EXPECT_EQ(types, (std::vector<std::string>{"Fixed", "Mobile", "Unknown"}));
+        calculate_time(recalculated, units);
+        EXPECT_EQ(data_rows(recalculated), data_rows(table));
     }
 }
 
