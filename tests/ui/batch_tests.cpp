@@ -112,7 +112,7 @@ TEST_F(BatchTest, DisabledGridTakesNoKeys) {
         distance_after_key = shown_cell(1, 2);
     };
     item("menu_select_convert")->trigger();
-    EXPECT_EQ(distance_after_key, "440");
+    EXPECT_EQ(distance_after_key, "110");  // row 1 of the delivered mph.csv, untouched
     EXPECT_FALSE(window->unsaved_edits());
 }
 

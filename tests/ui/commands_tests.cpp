@@ -26,7 +26,7 @@ TEST_P(UnitsSwitchTest, AsksOnlyWithUnsavedEditsAndReloadsOnYes) {
     start_window();
     if (c.edited) {
         type_into(1, 2, Qt::Key_7);
-        ASSERT_EQ(shown_cell(1, 2), "4407");
+        ASSERT_EQ(shown_cell(1, 2), "1107");
     }
     dialogs.answer_yes = c.answer_yes;
     item(c.item)->trigger();
@@ -40,7 +40,7 @@ TEST_P(UnitsSwitchTest, AsksOnlyWithUnsavedEditsAndReloadsOnYes) {
     EXPECT_EQ(window->unsaved_edits(), c.edit_kept);
     EXPECT_EQ(grid()->model()->headerData(2, Qt::Horizontal).toString().toStdString(),
               mph ? "Distance (Feet)" : "Distance (Meters)");
-    const std::string first_distance = c.edit_kept ? "4407" : (mph ? "440" : "125");
+    const std::string first_distance = c.edit_kept ? "1107" : (mph ? "110" : "21");
     EXPECT_EQ(shown_cell(1, 2), first_distance);
     EXPECT_TRUE(status_text().ends_with("\n\n")) << "a units switch writes no status line";
 }

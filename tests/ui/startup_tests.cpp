@@ -50,11 +50,11 @@ TEST_P(StartupTest, ReadsSettingsThenLogsThenLoadsTheTable) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, StartupTest,
     ::testing::Values(StartupCase{"no_settings_file", std::nullopt, "mph", true, false, false,
-                                  "Speed (MPH)", "Fixed,20,440"},
+                                  "Speed (MPH)", "Fixed,5,110"},
                       StartupCase{"kph_always", "units=kph\r\nalways=True\r\n", "kph", false, true,
-                                  true, "Speed (KPH)", "Fixed,30,125"},
+                                  true, "Speed (KPH)", "Fixed,5,21"},
                       StartupCase{"mph_standard", "units=mph\r\nalways=False\r\n", "mph", true,
-                                  false, false, "Speed (MPH)", "Fixed,20,440"}),
+                                  false, false, "Speed (MPH)", "Fixed,5,110"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, MissingUnitFileIsReportedAfterTheStatusLinesAndBeforeTheWindowShows) {
