@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "conversion/point_list_conversion.h"
 #include "support/expected_gpx.h"
 #include "support/fake_host.h"
+#include "support/shell_command.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
@@ -143,27 +143,6 @@ TEST_F(DeliveredTableTest, EveryDeliveredSpeedOfEveryTypeGetsItsRowsDistance) {
     }
 }
 
-struct CommandResult {
-    int exit_code = -1;
-    std::string output;
-};
-
-CommandResult run(const std::string& command) {
-    CommandResult result;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), &pclose);
-    if (!pipe) {
-        return result;
-    }
-    char block[4096];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, pipe.get())) > 0) {
-        result.output.append(block, got);
-    }
-    const int status = pclose(pipe.release());
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 // The sample lists convert with the delivered tables of their units, keep the commas of
 // their quoted names and comments, and give GPX files that the schemas accept.
 TEST_F(DeliveredTableTest, SampleListsConvertAsTheyCome) {
@@ -190,8 +169,7 @@ TEST_F(DeliveredTableTest, SampleListsConvertAsTheyCome) {
     const char* schema_dir = std::getenv("SPEEDVANE_SCHEMA_DIR");
     const fs::path schema =
         schema_dir != nullptr ? fs::path(schema_dir) / "gpx-with-garmin-v2.xsd" : fs::path();
-    const bool validate =
-        !schema.empty() && fs::exists(schema) && run("command -v xmllint").exit_code == 0;
+    const bool validate = !schema.empty() && fs::exists(schema) && testing::have_tool("xmllint");
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.file);
         use_units(sample.units);
@@ -226,8 +204,9 @@ TEST_F(DeliveredTableTest, SampleListsConvertAsTheyCome) {
         EXPECT_EQ(waypoints, points);
         EXPECT_EQ(proximities, points);
         if (validate) {
-            const CommandResult valid = run("xmllint --noout --nonet --schema '" + schema.string() +
-                                            "' '" + gpx.string() + "'");
+            const testing::CommandResult valid = testing::run_command(
+                "xmllint --noout --nonet --schema " + testing::shell_quoted(schema) + " " +
+                testing::shell_quoted(gpx));
             EXPECT_EQ(valid.exit_code, 0) << valid.output;
         }
         folder.clear();
