@@ -1,5 +1,8 @@
 #include "alerts/unit_file.h"
 
+#include <new>
+#include <string_view>
+
 #include "common/field_reader.h"
 #include "common/replacement_file.h"
 #include "common/text_block.h"
@@ -8,6 +11,25 @@
 
 namespace speedvane {
 namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A cell in double quotes, as the field reader reads it back. The reader ends a quoted field
+// at its next double quote and reads what follows up to the comma or line end as unquoted
+// text, in which a double quote is an ordinary character. So a cell that holds a double quote
+// is written as the text before its first double quote in quotes, followed by the rest as it
+// stands: "Fi""xed" reads back as Fi"xed. Every cell that a load gives has that shape (the
+// rest has no comma, line end or trailing blank), so it reads back the same; a cell without a
+// double quote is written as it always was.
+void append_cell(TextBlock& out, std::string_view cell) {
+    const std::size_t quote = cell.find('"');
+    out.push_back('"');
+    out.append(cell.substr(0, quote));
+    out.push_back('"');
+    if (quote != std::string_view::npos) {
+        out.append(cell.substr(quote));
+    }
+}
 
 Failure invalid_units(const std::string& units) {
     return Failure(FailureKind::InvalidUnitsName,
@@ -36,8 +58,9 @@ std::optional<Failure> load_unit_file(const std::filesystem::path& program_folde
     }
     const std::string name = units + ".csv";
     try {
-        const std::string text = read_whole_file(*path, "unit file " + name);
-        FieldReader reader(text);
+        const FileHandle file = open_for_reading(*path, "unit file " + name);
+        FieldReader reader(file.get(), "unit file " + name);
+        reader.skip(kUtf8ByteOrderMark);  // saved by a text editor that marks UTF-8
         while (!reader.at_end()) {
             AlertTable::Row row;
             std::size_t filled = 0;
@@ -56,6 +79,13 @@ std::optional<Failure> load_unit_file(const std::filesystem::path& program_folde
         }
     } catch (const Failure& failure) {
         return failure;
+    } catch (const std::bad_alloc&) {
+        // The rows read so far go, so that the program has its memory back to go on with.
+        const std::size_t rows = table.row_count() - 1;
+        table.clear_data_rows();
+        return Failure(FailureKind::OutOfMemory,
+                       "Out of memory: the unit file '" + name + "' is too large to load (" +
+                           std::to_string(rows) + " rows read)");
     }
     return std::nullopt;
 }
@@ -67,7 +97,7 @@ std::optional<Failure> save_unit_file(const std::filesystem::path& program_folde
         return invalid_units(units);
     }
     try {
-        ReplacementFile file(*path, "unit file " + units + ".csv");
+        ReplacementFile file(*path, "unit file " + units + ".csv", LinkedTarget::WrittenThrough);
         TextBlock& out = file.buffer();
         const std::size_t data_rows = table.row_count() - 1;
         for (std::size_t row = 1; row <= data_rows; ++row) {
@@ -75,9 +105,7 @@ std::optional<Failure> save_unit_file(const std::filesystem::path& program_folde
                 if (column > 0) {
                     out.push_back(',');
                 }
-                out.push_back('"');
-                out.append(table.cell(row, static_cast<AlertColumn>(column)));
-                out.push_back('"');
+                append_cell(out, table.cell(row, static_cast<AlertColumn>(column)));
             }
             out.append("\r\n");
             file.written();
@@ -85,6 +113,9 @@ std::optional<Failure> save_unit_file(const std::filesystem::path& program_folde
         file.commit(/*durable=*/true);
     } catch (const Failure& failure) {
         return failure;
+    } catch (const std::bad_alloc&) {
+        return Failure(FailureKind::OutOfMemory,
+                       "Out of memory: the unit file '" + units + ".csv' was not saved");
     }
     return std::nullopt;
 }

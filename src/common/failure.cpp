@@ -34,6 +34,12 @@ const char* failure_kind_name(FailureKind kind) {
             return "Incomplete row";
         case FailureKind::ReadPastEnd:
             return "Input past end of file";
+        case FailureKind::FileInUse:
+            return "File in use";
+        case FailureKind::FileChanged:
+            return "File changed";
+        case FailureKind::OutOfMemory:
+            return "Out of memory";
     }
     return "Unknown failure";
 }

@@ -9,7 +9,7 @@ namespace speedvane {
 
 // What went wrong, independent of the wording shown to the user.
 enum class FailureKind {
-    InvalidArgument,      // a file name too short to hold an extension
+    InvalidArgument,      // a list path without a file name, a list that would be its own GPX
     FileNotFound,         // a file to read does not exist
     AccessDenied,         // a file cannot be opened, created, replaced or renamed
     SubscriptOutOfRange,  // a point line with fewer than two fields
@@ -23,6 +23,9 @@ enum class FailureKind {
     InvalidUnitsName,     // a units text that cannot name a file in the program folder
     IncompleteRow,        // a unit file that ends inside a row of four fields
     ReadPastEnd,          // the field reader was asked for a field after the end of the file
+    FileInUse,            // a point list that another conversion holds
+    FileChanged,          // a point list that was replaced or rewritten while it was converted
+    OutOfMemory,          // a line or a file too large for the memory the program may use
 };
 
 // The one failure type of the core. Thrown where an operation cannot go on; the owner of the

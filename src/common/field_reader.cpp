@@ -1,5 +1,7 @@
 #include "common/field_reader.h"
 
+#include <cerrno>
+
 #include "common/failure.h"
 
 namespace speedvane {
@@ -12,11 +14,45 @@ bool is_line_end(char c) {
 }
 }  // namespace
 
-bool FieldReader::consume_line_end() {
-    if (m_pos >= m_text.size() || !is_line_end(m_text[m_pos])) {
+FieldReader::FieldReader(std::FILE* file, std::string display_name, std::size_t block_size)
+    : m_file(file), m_display_name(std::move(display_name)), m_block_size(block_size) {}
+
+bool FieldReader::read_more(std::size_t ahead) {
+    // What was read of the field is in the field already: only the bytes from m_pos are kept.
+    m_buffer.erase(0, m_pos);
+    m_pos = 0;
+    while (ahead >= m_buffer.size()) {
+        const std::size_t held = m_buffer.size();
+        m_buffer.resize(held + m_block_size);
+        errno = 0;
+        const std::size_t got = std::fread(m_buffer.data() + held, 1, m_block_size, m_file);
+        m_buffer.resize(held + got);
+        if (got == 0) {
+            if (std::ferror(m_file)) {
+                throw Failure(FailureKind::ReadError,
+                              "Read error: cannot read '" + m_display_name +
+                                  "': " + system_error_text(errno != 0 ? errno : EIO));
+            }
+            break;
+        }
+    }
+    m_text = m_buffer;
+    return ahead < m_text.size();
+}
+
+bool FieldReader::skip(std::string_view text) {
+    if (text.empty() || !available(text.size() - 1) || m_text.substr(m_pos, text.size()) != text) {
         return false;
     }
-    if (m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n') {
+    m_pos += text.size();
+    return true;
+}
+
+bool FieldReader::consume_line_end() {
+    if (!available(0) || !is_line_end(m_text[m_pos])) {
+        return false;
+    }
+    if (m_text[m_pos] == '\r' && available(1) && m_text[m_pos + 1] == '\n') {
         ++m_pos;
     }
     ++m_pos;
@@ -32,7 +68,7 @@ std::string FieldReader::read_field() {
     std::string field;
     std::size_t unquoted_kept = 0;  // length of an unquoted field without trailing blanks
     State state = State::BeforeField;
-    while (m_pos < m_text.size()) {
+    while (available(0)) {
         char c = m_text[m_pos];
         switch (state) {
             case State::BeforeField:
@@ -67,8 +103,7 @@ std::string FieldReader::read_field() {
                     state = State::Unquoted;
                     unquoted_kept = field.size();
                 } else {
-                    if (c == '\n' ||
-                        (c == '\r' && !(m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n'))) {
+                    if (c == '\n' || (c == '\r' && !(available(1) && m_text[m_pos + 1] == '\n'))) {
                         ++m_line;
                     }
                     field.push_back(c);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,24 @@ namespace speedvane {
 //   or line end, is appended to the field like unquoted text (trailing blanks dropped).
 // - The text is at its end when no characters remain, so a text whose last line ends with a
 //   line end is at its end right after its last field.
+//
+// A reader of a file holds one block of it and the field being read, never the whole file,
+// so that the memory a unit file takes is what its table holds.
 class FieldReader {
   public:
     explicit FieldReader(std::string_view text) : m_text(text) {}
+    // Reads the open file from where it stands, block_size bytes at a time. A failed read
+    // throws a ReadError Failure naming display_name.
+    FieldReader(std::FILE* file, std::string display_name, std::size_t block_size = 1 << 16);
 
-    bool at_end() const { return m_pos >= m_text.size(); }
+    bool at_end() { return !available(0); }
 
     // The next field. Throws a ReadPastEnd Failure when the text is at its end.
     std::string read_field();
+
+    // Passes over text where the reader stands at it (a byte order mark before the first
+    // field); true when it did.
+    bool skip(std::string_view text);
 
     // The 1-based line on which the next field starts.
     std::size_t line() const { return m_line; }
@@ -36,10 +47,19 @@ class FieldReader {
 
     // Consumes a line end at m_pos, if there is one; true when one was consumed.
     bool consume_line_end();
+    // Whether the character ahead places after m_pos is there, reading more of a file first.
+    bool available(std::size_t ahead) {
+        return m_pos + ahead < m_text.size() || (m_file != nullptr && read_more(ahead));
+    }
+    bool read_more(std::size_t ahead);
 
-    std::string_view m_text;
+    std::string_view m_text;  // the text, or what is held of the file
     std::size_t m_pos = 0;
     std::size_t m_line = 1;
+    std::FILE* m_file = nullptr;  // none: the whole text is m_text
+    std::string m_display_name;
+    std::string m_buffer;
+    std::size_t m_block_size = 0;
 };
 
 }  // namespace speedvane

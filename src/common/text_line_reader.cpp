@@ -1,5 +1,9 @@
 #include "common/text_line_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -13,23 +17,43 @@ constexpr std::size_t kBlockSize = 1 << 20;
 }
 
 bool TextLineReader::open(const std::filesystem::path& path, int& error_number) {
-    close();
-    errno = 0;
-    m_file = std::fopen(path.c_str(), "rb");
-    if (m_file == nullptr) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
         error_number = errno;
         return false;
     }
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        // A folder opens for reading on some systems; it is not a file to read lines from.
-        std::fclose(m_file);
-        m_file = nullptr;
-        error_number = std::filesystem::is_directory(path) ? EISDIR : ec.value();
+    const bool opened = open(descriptor, error_number);
+    ::close(descriptor);
+    return opened;
+}
+
+bool TextLineReader::open(int descriptor, int& error_number) {
+    close();
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        error_number = errno;
         return false;
     }
-    m_size = size;
+    if (S_ISDIR(status.st_mode)) {
+        // A folder opens for reading; it is not a file to read lines from.
+        error_number = EISDIR;
+        return false;
+    }
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0 || (::lseek(own, 0, SEEK_SET) < 0 && errno != ESPIPE)) {
+        error_number = errno;
+        if (own >= 0) {
+            ::close(own);
+        }
+        return false;
+    }
+    m_file = ::fdopen(own, "rb");
+    if (m_file == nullptr) {
+        error_number = errno;
+        ::close(own);
+        return false;
+    }
+    m_size = static_cast<std::uint64_t>(status.st_size);
     m_buffer.assign(kBlockSize + kReadableAfterLine, '\0');
     m_begin = m_end = 0;
     m_eof = false;

@@ -17,6 +17,9 @@ class TextLineReader {
   public:
     // Opens the file; on failure returns false and sets error_number to the errno value.
     bool open(const std::filesystem::path& path, int& error_number);
+    // Reads the file open at descriptor from its start, through a descriptor of its own: the
+    // caller keeps and closes the one it passed.
+    bool open(int descriptor, int& error_number);
     ~TextLineReader();
 
     // The next line without its line end, valid until the next call. False at the end of the

@@ -1,17 +1,14 @@
 #include "common/whole_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 
 #include "common/failure.h"
 
 namespace speedvane {
 
-std::string read_whole_file(const std::filesystem::path& path, const std::string& display_name) {
+FileHandle open_for_reading(const std::filesystem::path& path, const std::string& display_name) {
     errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
+    FileHandle file(std::fopen(path.c_str(), "rbe"), &std::fclose);
     if (!file) {
         int error_number = errno;
         FailureKind kind =
@@ -19,10 +16,21 @@ std::string read_whole_file(const std::filesystem::path& path, const std::string
         throw Failure(kind, std::string(failure_kind_name(kind)) + ": cannot open '" +
                                 display_name + "': " + system_error_text(error_number));
     }
+    return file;
+}
+
+std::string read_whole_file(const std::filesystem::path& path, const std::string& display_name,
+                            std::uint64_t max_bytes) {
+    FileHandle file = open_for_reading(path, display_name);
     std::string text;
     char block[65536];
     for (;;) {
         std::size_t got = std::fread(block, 1, sizeof block, file.get());
+        if (got > max_bytes - text.size()) {
+            throw Failure(FailureKind::ReadError, "Read error: '" + display_name +
+                                                      "' is larger than " +
+                                                      std::to_string(max_bytes) + " bytes");
+        }
         text.append(block, got);
         if (got < sizeof block) {
             break;

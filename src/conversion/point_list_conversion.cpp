@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,18 +18,13 @@
 #include "common/xml_text.h"
 #include "conversion/distance_lookup.h"
 #include "conversion/gpx_writer.h"
+#include "conversion/point_list_files.h"
 #include "conversion/quoted_fields.h"
 
 namespace speedvane {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-std::string file_name_of(const std::string& path) {
-    return fs::path(path).filename().string();
-}
 
 // The fields of one point line that the GPX file uses: the line split at every comma, with
 // no trimming (a line with quotes: see QuotedLineSplitter); fields after the fourth are not
@@ -378,18 +372,22 @@ void PointListConverter::handle_line(std::string_view line, std::uint64_t line_n
 }  // namespace
 
 std::string gpx_path_for(const std::string& fname) {
+    const std::size_t name_start = fname.rfind('/') + 1;  // 0 without a folder part
+    if (name_start == fname.size()) {
+        throw Failure(FailureKind::InvalidArgument,
+                      "Invalid argument: " + quoted_for_message(fname) + " names no file");
+    }
     // Walk back four UTF-8 characters: a continuation byte (10xxxxxx) belongs to the one before.
     std::size_t end = fname.size();
-    for (int characters = 0; characters < 4; ++characters) {
-        if (end == 0) {
-            throw Failure(
-                FailureKind::InvalidArgument,
-                "Invalid argument: the file name " + quoted_for_message(fname) + " is too short");
-        }
+    for (int characters = 0; characters < 4 && end > name_start; ++characters) {
         --end;
-        while (end > 0 && (static_cast<unsigned char>(fname[end]) & 0xC0u) == 0x80u) {
+        while (end > name_start && (static_cast<unsigned char>(fname[end]) & 0xC0u) == 0x80u) {
             --end;
         }
+    }
+    if (end <= name_start) {
+        // A name of four characters or fewer: the GPX file stays in the list's folder.
+        return fname + ".gpx";
     }
     return fname.substr(0, end) + ".gpx";
 }
@@ -399,36 +397,10 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     const std::string gpx_path = gpx_path_for(fname);
     const bool miles_per_hour = host.miles_per_hour();
     const bool always_shown = host.always_shown();
-    const std::string list_name = file_name_of(fname);
-    const std::string gpx_name = file_name_of(gpx_path);
-    if (fs::path(gpx_path).lexically_normal() == fs::path(fname).lexically_normal()) {
-        // "Fixed.gpx" picked as a point list would be replaced by its own output.
-        throw Failure(FailureKind::InvalidArgument,
-                      "Invalid argument: '" + list_name + "' would be overwritten by its GPX file");
-    }
 
-    TextLineReader reader;
-    int error_number = 0;
-    if (!reader.open(fname, error_number)) {
-        if (error_number == ENOENT) {
-            throw Failure(FailureKind::FileNotFound, "File not found: '" + list_name + "'");
-        }
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + list_name +
-                                                     "': " + system_error_text(error_number));
-    }
-    std::error_code ec;
-    const auto existing = fs::status(gpx_path, ec);
-    if (fs::is_directory(existing)) {
-        throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + gpx_name + "' is a folder, not a file");
-    }
-    if (fs::exists(existing) &&
-        (existing.permissions() & fs::perms::owner_write) == fs::perms::none) {
-        throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + gpx_name + "' is read-only and was not replaced");
-    }
-
-    ReplacementFile gpx_file(gpx_path, gpx_name);
+    PointListFiles files(fname, gpx_path);
+    TextLineReader& reader = files.reader();
+    ReplacementFile& gpx_file = files.gpx();
     TextBlock& out = gpx_file.buffer();
     gpx::append_header(out);
 
@@ -456,25 +428,19 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
                 static_cast<std::int64_t>(line_count + 1));
         }
         throw;
+    } catch (const std::bad_alloc&) {
+        // A line too long for memory fails alone: what it took is given back on the way out.
+        throw Failure(FailureKind::OutOfMemory,
+                      "Out of memory in line " + std::to_string(line_count + 1) + " of '" +
+                          ftitle + "'",
+                      static_cast<std::int64_t>(line_count + 1));
     }
     gpx::append_footer(out);
-    gpx_file.commit(/*durable=*/false);
-    reader.close();
+    files.replace_gpx();
 
     host.status("Converted '" + ftitle + "' - " + std::to_string(line_count) + " Items");
 
-    const std::string old_path = fname + ".old";
-    fs::remove(old_path, ec);  // an earlier renamed list; a failure here is no failure
-    if (fs::exists(fs::symlink_status(old_path, ec))) {
-        throw Failure(FailureKind::FileAlreadyExists,
-                      "File already exists: '" + file_name_of(old_path) + "'");
-    }
-    fs::rename(fname, old_path, ec);
-    if (ec) {
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot rename '" + list_name +
-                                                     "' to '" + file_name_of(old_path) +
-                                                     "': " + ec.message());
-    }
+    files.rename_list_to_old();
     return line_count;
 }
 

@@ -11,14 +11,18 @@ inline constexpr const char* kConversionErrorTitle = "An error has occured";
 
 // The GPX path of a point list: its path without the last four characters, followed by
 // ".gpx" ("points.text" gives "points..gpx"). Characters, not bytes: a UTF-8 name is never
-// cut inside a character. Throws an InvalidArgument Failure for a path shorter than four.
+// cut inside a character. The GPX file always lies in the list's folder: a file name of four
+// characters or fewer is kept whole and followed by ".gpx" ("maps/abc" gives
+// "maps/abc.gpx"). Throws an InvalidArgument Failure for a path that names no file.
 std::string gpx_path_for(const std::string& fname);
 
 // Converts the point list fname (file title ftitle) into its GPX file, logs
 // "Converted '<ftitle>' - <lines> Items" and renames the list to fname + ".old". The GPX file
 // is written to a temporary file and moved into place only when complete, so a failure leaves
 // an existing GPX file as it was; the point list is renamed only after its GPX file is in
-// place. Throws a Failure describing what went wrong; returns the number of lines read.
+// place. The list is locked against a second conversion and must stay the file it was when
+// opened (PointListFiles). Throws a Failure describing what went wrong; returns the number of
+// lines read.
 std::uint64_t convert_point_list(const std::string& fname, const std::string& ftitle,
                                  ConversionHost& host);
 

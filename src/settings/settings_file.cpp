@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,12 @@
 namespace speedvane {
 namespace {
 
+// No settings file the program writes comes near this; a larger one is not its settings file
+// and is treated like one that cannot be read, without reading it into memory.
+constexpr std::uint64_t kLargestSettingsFile = 64 * 1024;
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 bool only_spaces(std::string_view field) {
     return field.find_first_not_of(' ') == std::string_view::npos;
 }
@@ -21,9 +29,14 @@ bool only_spaces(std::string_view field) {
 void load_settings(const std::filesystem::path& program_folder, WindowSettings& settings) {
     std::optional<std::string> always;
     try {
-        const std::string text =
-            read_whole_file(program_folder / kSettingsFileName, kSettingsFileName);
-        FieldReader reader(text);
+        const std::string text = read_whole_file(program_folder / kSettingsFileName,
+                                                 kSettingsFileName, kLargestSettingsFile);
+        // A text editor may have saved the file with a byte order mark.
+        std::string_view fields = text;
+        if (fields.starts_with(kUtf8ByteOrderMark)) {
+            fields.remove_prefix(kUtf8ByteOrderMark.size());
+        }
+        FieldReader reader(fields);
         while (!reader.at_end()) {
             const std::string field = reader.read_field();
             if (only_spaces(field)) {
@@ -49,6 +62,8 @@ void load_settings(const std::filesystem::path& program_folder, WindowSettings& 
         }
     } catch (const Failure&) {
         return;
+    } catch (const std::bad_alloc&) {
+        return;
     }
     if (settings.units == "mph") {
         settings.menu_mph = true;
@@ -68,12 +83,15 @@ void load_settings(const std::filesystem::path& program_folder, WindowSettings& 
 
 bool save_settings(const std::filesystem::path& program_folder, const WindowSettings& settings) {
     try {
-        ReplacementFile file(program_folder / kSettingsFileName, kSettingsFileName);
+        ReplacementFile file(program_folder / kSettingsFileName, kSettingsFileName,
+                             LinkedTarget::WrittenThrough);
         file.append("units=" + settings.units + "\r\n");
         file.append(std::string("always=") + (settings.menu_alert_always ? "True" : "False") +
                     "\r\n");
         file.commit(/*durable=*/true);
     } catch (const Failure&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     return true;

@@ -13,12 +13,14 @@ inline constexpr const char* kSettingsFileName = "settings.ini";
 // to the Alert Type marks ("True" / "False") after the whole file was read, and the Units
 // marks follow the units text ("mph" / "kph") at the end. Reading stops silently at the first
 // failure (no file, unreadable, a "units" or "always" entry without "="); what was read
-// before stays, the marks are then left as they were.
+// before stays, the marks are then left as they were. A file of more than 64 KiB counts as
+// unreadable; a UTF-8 byte order mark at its start is skipped.
 void load_settings(const std::filesystem::path& program_folder, WindowSettings& settings);
 
 // Writes "units=<units>" and "always=True|False", each ended by CR LF, silently. The file is
-// replaced safely: a failed write leaves the previous settings.ini as it was. Returns false
-// on failure, for tests; the program shows nothing.
+// replaced safely: a failed write leaves the previous settings.ini as it was, and the new one
+// keeps its mode, and its place where settings.ini is a link. Returns false on failure, for
+// tests; the program shows nothing.
 bool save_settings(const std::filesystem::path& program_folder, const WindowSettings& settings);
 
 }  // namespace speedvane

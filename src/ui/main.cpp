@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include "common/file_size_signal.h"
 #include "common/program_identity.h"
 #include "ui/form1.h"
 #include "ui/program_icon.h"
@@ -8,6 +9,7 @@
 #include "ui/qt_user_dialogs.h"
 
 int main(int argc, char* argv[]) {
+    speedvane::ignore_file_size_signal();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(speedvane::kProgramTitle));
     QApplication::setWindowIcon(speedvane::ui::program_icon());

@@ -383,17 +383,17 @@ TEST_F(RefusedFileTest, UnreadableListIsRefused) {
     EXPECT_EQ(folder.listing(), "Fixed.csv\n");
 }
 
-// The list is read from its open file to the end, so the GPX file is complete; only the
-// rename finds the list gone, and says so.
-TEST_F(RefusedFileTest, ListThatVanishesDuringTheConversionIsReportedAtTheRename) {
+// The list is read from its open file to the end; before its GPX file replaces the earlier
+// one, the list is found gone, and the conversion fails as not found, changing nothing.
+TEST_F(RefusedFileTest, ListThatVanishesDuringTheConversionIsNotFound) {
     folder.write("Fixed.csv", list);
+    folder.write("Fixed.gpx", kEarlierGpx);
     host.on_events = [&](testing::FakeHost&) { fs::remove(folder / "Fixed.csv"); };
     EXPECT_EQ(convert_chosen(folder / "Fixed.csv"),
-              "Error : Access denied: cannot rename 'Fixed.csv' to 'Fixed.csv.old': No such file "
-              "or directory");
-    EXPECT_NE(host.status_box.find("Converted 'Fixed.csv' - 2 Items\r\n"), std::string::npos);
+              "Error : File not found: 'Fixed.csv' was removed while it was converted");
+    EXPECT_FALSE(status_logged_conversion());
     EXPECT_EQ(folder.listing(), "Fixed.gpx\n");
-    EXPECT_TRUE(read_bytes(folder / "Fixed.gpx").ends_with(kFooter));
+    EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
 }
 
 TEST_F(RefusedFileTest, ExistingGpxThatMayNotBeReplacedIsLeftAsItWas) {
@@ -658,6 +658,8 @@ TEST(HostileSettingsFile, GarbageLeavesTheFirstStartSettings) {
     for (int entry = 0; entry < 1000000; ++entry) {
         million_entries += entry % 2 == 0 ? "units=mph," : "units=kph,";
     }
+    // 60,000 bytes: still within what a settings file may be.
+    const std::string many_entries = million_entries.substr(0, 60000);
     const WindowSettings first_start;
     WindowSettings kph;
     kph.units = "kph";
@@ -667,7 +669,8 @@ TEST(HostileSettingsFile, GarbageLeavesTheFirstStartSettings) {
         {"binary bytes", all_bytes() + all_bytes(), first_start},
         {"saved as UTF-16", utf16, first_start},
         {"one field of 50 MB", std::string(50 * kMegabyte, 'u'), first_start},
-        {"1,000,000 entries on one line, the last counts", million_entries, kph},
+        {"6,000 entries on one line, the last counts", many_entries, kph},
+        {"1,000,000 entries: larger than any settings file", million_entries, first_start},
         {"unclosed quote swallows the rest", "\"units=kph\r\nalways=True\r\n",
          WindowSettings{"kph\r\nalways", true, false, true, false}},
     };

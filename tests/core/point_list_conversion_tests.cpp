@@ -190,7 +190,31 @@ TEST_F(ConversionTest, CountsPastSixteenBitsAndUsesTheLastFourCharactersRule) {
     convert_list(list, "points.text");
     EXPECT_EQ(host.status_box, "Converted 'points.text' - 40001 Items\r\n");
     EXPECT_EQ(gpx("points..gpx"), kHeader + waypoint("2", "1", "") + kFooter);
-    EXPECT_EQ(gpx_path_for("/maps/Caf\xC3\xA9"), "/maps/.gpx");  // characters, not bytes
+    EXPECT_EQ(gpx_path_for("/maps/Caf\xC3\xA9s"), "/maps/C.gpx");  // characters, not bytes
+}
+
+// Dropping four characters never reaches into the folder part or leaves no file name: the GPX
+// file lies beside its list, always.
+TEST_F(ConversionTest, ShortNamesKeepTheirGpxFileInTheirFolder) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"lp/maps/abc", "lp/maps/abc.gpx"},
+        {"lp/maps/Caf\xC3\xA9", "lp/maps/Caf\xC3\xA9.gpx"},
+        {"lp/maps/.csv", "lp/maps/.csv.gpx"},
+        {"abc", "abc.gpx"},
+        {"/x/a.csv", "/x/a.gpx"},
+        {"/x/points.text", "/x/points..gpx"},
+    };
+    for (const auto& [list, gpx_path] : names) {
+        EXPECT_EQ(gpx_path_for(list), gpx_path);
+    }
+    fs::create_directories(folder / "maps");
+    folder.write("maps.gpx", "a user's file beside the folder");
+    folder.write("maps/abc", "1,2\r\n");
+    convert((folder / "maps" / "abc").string(), "abc", host);
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(read_bytes(folder / "maps.gpx"), "a user's file beside the folder");
+    EXPECT_EQ(read_bytes(folder / "maps" / "abc.gpx"), kHeader + waypoint("2", "1", "") + kFooter);
+    EXPECT_EQ(read_bytes(folder / "maps" / "abc.old"), "1,2\r\n");
 }
 
 struct FailureCase {
@@ -261,10 +285,10 @@ TEST_F(ConversionTest, LineFailuresLeaveEverythingAsItWas) {
 }
 
 TEST_F(ConversionTest, FileFailures) {
-    convert("abc", "abc", host);
+    convert("maps/", "", host);
     convert((folder / "Missing.csv").string(), "Missing.csv", host);
     EXPECT_EQ(errors(),
-              "Error : Invalid argument: the file name 'abc' is too short\n"
+              "Error : Invalid argument: 'maps/' names no file\n"
               "Error : File not found: 'Missing.csv'\n");
     EXPECT_EQ(folder.listing(), "");  // no GPX file for a list that cannot be opened
 
@@ -289,14 +313,29 @@ TEST_F(ConversionTest, ReadOnlyGpxFileIsNotReplaced) {
     EXPECT_EQ(host.status_box, "");
 }
 
-TEST_F(ConversionTest, OldNameThatCannotBeFreedFailsAfterTheGpxIsComplete) {
-    // A folder with content cannot be deleted like a file: the rename finds the name taken.
-    fs::create_directories(folder / "Fixed.csv.old" / "inside");
-    convert_list("1,2\r\n");
-    EXPECT_EQ(errors(), "Error : File already exists: 'Fixed.csv.old'\n");
-    EXPECT_EQ(gpx(), kHeader + waypoint("2", "1", "") + kFooter);
-    EXPECT_EQ(host.status_box, "Converted 'Fixed.csv' - 1 Items\r\n");
-    EXPECT_EQ(read_bytes(folder / "Fixed.csv"), "1,2\r\n");
+// A folder at the name the list is renamed to fails before the earlier GPX file is replaced,
+// and is never deleted, empty or not.
+TEST_F(ConversionTest, FolderAtTheOldNameFailsBeforeAnythingIsReplaced) {
+    for (bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty folder" : "folder with content");
+        fs::remove_all(folder / "Fixed.csv.old");
+        fs::create_directories(folder / "Fixed.csv.old");
+        if (!empty) {
+            folder.write("Fixed.csv.old/inside", "kept");
+        }
+        folder.write("Fixed.gpx", "an earlier GPX file");
+        host.fake_dialogs.messages.clear();
+        convert_list("1,2\r\n");
+        EXPECT_EQ(errors(),
+                  "Error : File already exists: 'Fixed.csv.old' is a folder and was left as it "
+                  "is\n");
+        EXPECT_EQ(gpx(), "an earlier GPX file");
+        EXPECT_EQ(host.status_box, "");
+        EXPECT_EQ(read_bytes(folder / "Fixed.csv"), "1,2\r\n");
+        EXPECT_TRUE(fs::is_directory(folder / "Fixed.csv.old"));
+        EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.csv.old\nFixed.gpx\n");
+    }
+    EXPECT_EQ(read_bytes(folder / "Fixed.csv.old" / "inside"), "kept");
 }
 
 TEST_F(ConversionTest, GpxFolderThatCannotBeWritten) {

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "common/replacement_file.h"
+#include "common/text_line_reader.h"
+
+namespace speedvane {
+
+// The files of one conversion, kept safe from a second copy of the program and from changes
+// made underneath it: the point list, its GPX file and the name the list is renamed to.
+//
+// - The list is opened once and holds an advisory lock (flock) for the whole conversion, so
+//   that a second conversion of the same list fails at once and changes nothing. The list is
+//   known by its device and inode from then on, not by its path.
+// - Before anything is written, what can be checked is: the GPX path is not the list itself
+//   (compared as files, so that a link or a second name of the list is found too), not a
+//   folder and not read-only; the ".old" path is free or a regular file other than the list.
+// - The new GPX file replaces the earlier one only while the path still names the list as it
+//   was opened, unchanged; the list then becomes its ".old" file in one rename, which replaces
+//   an earlier ".old" file. Nothing is ever deleted that the rename does not replace.
+//
+// Every failure is thrown as a Failure whose description names the file and says what is
+// left; until replace_gpx() succeeds, nothing on disk has changed.
+class PointListFiles {
+  public:
+    // Opens and locks the list fname and checks the other two paths; creates the temporary
+    // GPX file. The list's own name (fname's file name) names it in descriptions.
+    PointListFiles(const std::string& fname, const std::string& gpx_path);
+    PointListFiles(const PointListFiles&) = delete;
+    PointListFiles& operator=(const PointListFiles&) = delete;
+
+    TextLineReader& reader() { return m_reader; }
+    ReplacementFile& gpx() { return *m_gpx; }
+
+    // The GPX file is complete: finishes its writing and, when the list is unchanged, moves
+    // it into place. On failure the new GPX file is discarded and the earlier one stays.
+    void replace_gpx();
+
+    // Renames the list to fname + ".old", replacing an earlier file of that name.
+    void rename_list_to_old();
+
+  private:
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+    };
+
+    void check_gpx_path() const;
+    void check_old_path() const;
+    // The path still names the list as it was opened, unchanged.
+    void check_list_unchanged(const char* when) const;
+
+    // The list's open file; closing it lets the lock go.
+    class Descriptor {
+      public:
+        Descriptor() = default;
+        ~Descriptor();
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        int value = -1;
+    };
+
+    std::string m_fname;
+    std::string m_gpx_path;
+    std::string m_old_path;
+    std::string m_list_name;
+    std::string m_gpx_name;
+    std::string m_old_name;
+    // Members go in reverse order: an unfinished GPX file, then the reader, then the lock.
+    Descriptor m_list;
+    Identity m_opened;
+    TextLineReader m_reader;
+    std::optional<ReplacementFile> m_gpx;
+};
+
+}  // namespace speedvane
