@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,6 +175,16 @@ std::vector<std::string> all_fields(const std::string& text) {
     return fields;
 }
 
+// The fields of the text read from a file a few bytes at a time, each with the line it ends
+// on, for the comparison with the whole text.
+std::vector<std::string> fields_and_lines(FieldReader& reader) {
+    std::vector<std::string> fields;
+    while (!reader.at_end()) {
+        fields.push_back(reader.read_field() + "@" + std::to_string(reader.line()));
+    }
+    return fields;
+}
+
 TEST(FieldReader, SplitsAtCommasAndLineEnds) {
     using Fields = std::vector<std::string>;
     const std::vector<std::pair<std::string, Fields>> cases = {
@@ -195,6 +207,38 @@ TEST(FieldReader, SplitsAtCommasAndLineEnds) {
         SCOPED_TRACE(text);
         EXPECT_EQ(all_fields(text), expected);
     }
+}
+
+// Read from a file a block at a time, a text gives the same fields on the same lines as read
+// whole, wherever the blocks end: inside a quoted field, between CR and LF, at a comma.
+TEST(FieldReader, AFileReadInBlocksGivesTheFieldsOfTheWholeText) {
+    const std::vector<std::string> texts = {
+        "",
+        "a,b\r\n\"x\r\ny\",z\r\n\r\n  c  ,d\t\r\n",
+        "\"open, never closed\r\nat all",
+        "a\rb\nc\r\n\"q\"tail\"x,,\r",
+        "\xEF\xBB\xBF\"Fixed\",\"30\",\"100\",\"2\"\r\n",
+    };
+    testing::TempFolder folder;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        FieldReader whole(text);
+        const std::vector<std::string> expected = fields_and_lines(whole);
+        folder.write("fields.csv", text);
+        for (std::size_t block : {1u, 2u, 3u, 7u, 65536u}) {
+            SCOPED_TRACE(block);
+            std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+                std::fopen((folder / "fields.csv").c_str(), "rb"), &std::fclose);
+            ASSERT_TRUE(file);
+            FieldReader streamed(file.get(), "fields.csv", block);
+            EXPECT_EQ(fields_and_lines(streamed), expected);
+        }
+    }
+    // A byte order mark is passed over where it stands, and only there.
+    FieldReader marked("\xEF\xBB\xBF" "a,b");
+    EXPECT_TRUE(marked.skip("\xEF\xBB\xBF"));
+    EXPECT_FALSE(marked.skip("\xEF\xBB\xBF"));
+    EXPECT_EQ(marked.read_field(), "a");
 }
 
 TEST(FieldReader, ReadingPastTheEndFails) {

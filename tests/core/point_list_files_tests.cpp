@@ -1,0 +1,516 @@
+// The files of a conversion against a second copy of the program, files that change
+// underneath it, links, odd names, file system limits and memory: whatever happens, a list
+// that fails leaves every file as it was, and a list that converts has its complete GPX file
+// and is renamed intact.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/file_size_signal.h"
+#include "conversion/batch_run.h"
+#include "conversion/point_list_conversion.h"
+#include "support/child_process.h"
+#include "support/expected_gpx.h"
+#include "support/fake_host.h"
+#include "support/temp_folder.h"
+
+namespace speedvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::TempFolder;
+
+const std::string kEarlierGpx = "an earlier GPX file\r\n";
+
+std::string list_of(int points) {
+    std::string list;
+    for (int point = 0; point < points; ++point) {
+        list += "1,2,Cam@30,a comment that makes the GPX file grow\r\n";
+    }
+    return list;
+}
+
+class ListFilesTest : public ::testing::Test {
+  protected:
+    ListFilesTest() { set_up_table(host); }
+
+    static void set_up_table(testing::FakeHost& h) {
+        h.mph = false;
+        h.table.set_titles(alert_table_titles("kph"));
+        h.table.append_row({"Fixed", "30", "100", "2"});
+        h.table.append_row({"Fixed", "Unknown", "250", ""});
+    }
+
+    // Converts the list at path (in the folder unless told otherwise) and returns the error
+    // boxes' texts, one a line.
+    std::string convert_at(const fs::path& path) {
+        host.fake_dialogs.messages.clear();
+        host.status_box.clear();
+        convert(path.string(), path.filename().string(), host);
+        std::string text;
+        for (const auto& shown : host.fake_dialogs.messages) {
+            text += shown.text + "\n";
+        }
+        return text;
+    }
+    std::string convert_fixed() { return convert_at(folder / "Fixed.csv"); }
+    bool converted() const { return host.status_box.find("Converted '") != std::string::npos; }
+    bool complete_gpx(const fs::path& path) const {
+        const std::string gpx = read_bytes(path);
+        return gpx.starts_with(testing::kGpxHeader) && gpx.ends_with(testing::kGpxFooter);
+    }
+
+    TempFolder folder;
+    testing::FakeHost host;
+    const std::string list = "1,2,Cam@30\r\n3,4\r\n";
+};
+
+// ---------------------------------------------------------------------------------------------
+// Two copies of the program.
+
+// Writes all of text to a descriptor; the pipes between the copies carry a byte or a message.
+void write_all(int descriptor, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
+        if (put <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+std::string read_all(int descriptor) {
+    std::string text;
+    char block[512];
+    ssize_t got = 0;
+    while ((got = ::read(descriptor, block, sizeof block)) > 0) {
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// While one copy converts the list, a second copy (another process) converts the same list:
+// it fails at once, and the first one finishes with the list renamed intact.
+TEST_F(ListFilesTest, SecondCopyConvertingTheSameListFailsAtOnceAndChangesNothing) {
+    const std::string big = list_of(20000);
+    folder.write("Fixed.csv", big);
+    folder.write("Fixed.csv.old", "an earlier renamed list\r\n");
+    int start[2];
+    int report[2];
+    ASSERT_EQ(::pipe(start), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t second = ::fork();
+    if (second == 0) {
+        // The second copy waits until the first one is converting, then converts the list.
+        ::close(start[1]);
+        ::close(report[0]);
+        char go = 0;
+        if (::read(start[0], &go, 1) != 1) {
+            ::_exit(2);
+        }
+        testing::FakeHost other;
+        set_up_table(other);
+        convert((folder / "Fixed.csv").string(), "Fixed.csv", other);
+        std::string seen = other.status_box;
+        for (const auto& shown : other.fake_dialogs.messages) {
+            seen += shown.text;
+        }
+        write_all(report[1], seen);
+        ::_exit(0);
+    }
+    ASSERT_GT(second, 0);
+    ::close(start[0]);
+    ::close(report[1]);
+    std::string second_saw;
+    host.on_events = [&](testing::FakeHost&) {
+        if (start[1] >= 0) {
+            write_all(start[1], "g");
+            ::close(start[1]);
+            start[1] = -1;
+            second_saw = read_all(report[0]);  // until the second copy has finished
+        }
+    };
+    EXPECT_EQ(convert_fixed(), "");
+    int status = 0;
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    ::close(report[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(second_saw,
+              "Error : File in use: 'Fixed.csv' is being converted by another Speedvane");
+    EXPECT_TRUE(converted());
+    EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\n");
+    EXPECT_TRUE(read_bytes(folder / "Fixed.csv.old") == big);
+    EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
+}
+
+// Two copies started at the same moment on the same list, as two windows or a window and the
+// command line: whichever wins, exactly one converts, the other is refused (in use, or gone
+// once the first has renamed it), and the list is never lost. Run it many times
+// (--gtest_repeat) to try many interleavings.
+TEST_F(ListFilesTest, TwoCopiesStartedTogetherNeverLoseTheList) {
+    const std::string big = list_of(5000);
+    folder.write("Fixed.csv", big);
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> copies;
+    for (int copy = 0; copy < 2; ++copy) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(start[1]);
+            char go = 0;
+            if (::read(start[0], &go, 1) != 0) {  // the end of the pipe starts both at once
+                ::_exit(2);
+            }
+            testing::FakeHost h;
+            set_up_table(h);
+            convert((folder / "Fixed.csv").string(), "Fixed.csv", h);
+            std::string seen = h.status_box;
+            for (const auto& shown : h.fake_dialogs.messages) {
+                seen += shown.text;
+            }
+            std::ofstream(folder.path().string() + ".copy" + std::to_string(copy)) << seen;
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        copies.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    int converted_copies = 0;
+    for (int copy = 0; copy < 2; ++copy) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(copies[copy], &status, 0), copies[copy]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const fs::path seen_file = folder.path().string() + ".copy" + std::to_string(copy);
+        const std::string seen = read_bytes(seen_file);
+        fs::remove(seen_file);
+        if (seen == "Converted 'Fixed.csv' - 5000 Items\r\n") {
+            ++converted_copies;
+        } else {
+            EXPECT_TRUE(seen == "Error : File in use: 'Fixed.csv' is being converted by another "
+                                "Speedvane" ||
+                        seen == "Error : File not found: 'Fixed.csv'" ||
+                        seen == "Error : File not found: 'Fixed.csv' was removed before it was "
+                                "converted")
+                << seen;
+        }
+    }
+    EXPECT_EQ(converted_copies, 1);
+    EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\n");
+    EXPECT_TRUE(read_bytes(folder / "Fixed.csv.old") == big) << "the list was lost";
+    EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that change underneath a conversion.
+
+TEST_F(ListFilesTest, ListReplacedOrRewrittenWhileItConvertsFailsAndKeepsItsName) {
+    struct Case {
+        const char* name;
+        void (*change)(const TempFolder& folder);
+    };
+    const std::vector<Case> cases = {
+        {"replaced by another file (mv new Fixed.csv)",
+         [](const TempFolder& f) {
+             f.write("new.csv", "5,6\r\n");
+             fs::rename(f / "new.csv", f / "Fixed.csv");
+         }},
+        {"written to in place",
+         [](const TempFolder& f) {
+             std::ofstream(f / "Fixed.csv", std::ios::binary | std::ios::app) << "5,6\r\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.clear();
+        folder.write("Fixed.csv", list);
+        folder.write("Fixed.gpx", kEarlierGpx);
+        bool changed = false;
+        host.on_events = [&](testing::FakeHost&) {
+            if (!changed) {
+                changed = true;
+                c.change(folder);
+            }
+        };
+        const std::string now = read_bytes(folder / "Fixed.csv");
+        EXPECT_EQ(convert_fixed(),
+                  "Error : File changed: 'Fixed.csv' changed while it was converted\n");
+        EXPECT_FALSE(converted());
+        EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
+        EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+        EXPECT_NE(read_bytes(folder / "Fixed.csv"), list);  // the new content, under its name
+    }
+}
+
+// The same-file check compares files: a link or a second name of the list at the GPX path
+// is the list, and its content is never overwritten.
+TEST_F(ListFilesTest, ListThatIsItsOwnGpxFileThroughALinkIsRefused) {
+    struct Case {
+        const char* name;
+        void (*make)(const TempFolder& folder);
+        std::string list_file;  // the file that holds the list
+    };
+    const std::vector<Case> cases = {
+        {"list a symlink to the GPX path",
+         [](const TempFolder& f) { fs::create_symlink("Fixed.gpx", f / "Fixed.csv"); },
+         "Fixed.gpx"},
+        {"list a hard link of the GPX file",
+         [](const TempFolder& f) { fs::create_hard_link(f / "Fixed.gpx", f / "Fixed.csv"); },
+         "Fixed.gpx"},
+        {"GPX path a symlink to the list",
+         [](const TempFolder& f) {
+             fs::rename(f / "Fixed.gpx", f / "Fixed.csv");
+             fs::create_symlink("Fixed.csv", f / "Fixed.gpx");
+         },
+         "Fixed.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.clear();
+        folder.write("Fixed.gpx", list);
+        c.make(folder);
+        EXPECT_EQ(convert_fixed(),
+                  "Error : Invalid argument: 'Fixed.csv' would be overwritten by its GPX file\n");
+        EXPECT_FALSE(converted());
+        EXPECT_EQ(read_bytes(folder / c.list_file), list);
+        EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
+    }
+}
+
+// A GPX path that is a link is replaced as a link: a planted link never redirects the output
+// onto another file.
+TEST_F(ListFilesTest, GpxPathThatIsALinkIsReplacedNotWrittenThrough) {
+    folder.write("Fixed.csv", list);
+    folder.write("elsewhere.txt", "a file the link points to\r\n");
+    fs::create_symlink("elsewhere.txt", folder / "Fixed.gpx");
+    EXPECT_EQ(convert_fixed(), "");
+    EXPECT_FALSE(fs::is_symlink(folder / "Fixed.gpx"));
+    EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
+    EXPECT_EQ(read_bytes(folder / "elsewhere.txt"), "a file the link points to\r\n");
+}
+
+TEST_F(ListFilesTest, ReplacedGpxFileKeepsItsModeAndOwner) {
+    folder.write("Fixed.csv", list);
+    folder.write("Fixed.gpx", kEarlierGpx);
+    fs::permissions(folder / "Fixed.gpx", fs::perms::owner_read | fs::perms::owner_write);
+    const bool may_give_away = testing::running_as_root();
+    if (may_give_away) {
+        ASSERT_EQ(::chown((folder / "Fixed.gpx").c_str(), 1234, 5678), 0);
+    }
+    EXPECT_EQ(convert_fixed(), "");
+    struct stat written {};
+    ASSERT_EQ(::stat((folder / "Fixed.gpx").c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0600u);
+    if (may_give_away) {
+        EXPECT_EQ(written.st_uid, 1234u);
+        EXPECT_EQ(written.st_gid, 5678u);
+    }
+    EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The name the list is renamed to.
+
+// An ioctl-settable inode flag; false where the file system or the user may not set it.
+bool set_inode_flag(const fs::path& path, int flag, bool on) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (descriptor < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | flag) : (flags & ~flag);
+        done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(descriptor);
+    return done;
+}
+
+TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced) {
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // false: cannot be made here, skipped
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a second name of the list",
+         [&] {
+             fs::create_hard_link(folder / "Fixed.csv", folder / "Fixed.csv.old");
+             return true;
+         },
+         "Error : File already exists: 'Fixed.csv.old' is a second name of 'Fixed.csv'\n"},
+        {"a link",
+         [&] {
+             fs::create_symlink("Fixed.gpx", folder / "Fixed.csv.old");
+             return true;
+         },
+         "Error : File already exists: 'Fixed.csv.old' is not a regular file and was left as it "
+         "is\n"},
+        {"an immutable file",
+         [&] {
+             folder.write("Fixed.csv.old", "an earlier renamed list\r\n");
+             return set_inode_flag(folder / "Fixed.csv.old", FS_IMMUTABLE_FL, true);
+         },
+         "Error : Access denied: 'Fixed.csv.old' is immutable or append-only and cannot be "
+         "replaced\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.clear();
+        folder.write("Fixed.csv", list);
+        folder.write("Fixed.gpx", kEarlierGpx);
+        if (!c.make()) {
+            std::cout << "skipped: " << c.name << " cannot be made here\n";
+            continue;
+        }
+        const std::string listing = folder.listing();
+        EXPECT_EQ(convert_fixed(), c.error);
+        EXPECT_FALSE(converted());
+        EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+        EXPECT_EQ(read_bytes(folder / "Fixed.csv"), list);
+        EXPECT_EQ(folder.listing(), listing);
+        set_inode_flag(folder / "Fixed.csv.old", FS_IMMUTABLE_FL, false);
+    }
+}
+
+// What the last rename finds taken at the very end is said truthfully: the GPX file is
+// complete, the list has its own name.
+TEST_F(ListFilesTest, LastRenameThatFailsSaysWhatIsLeft) {
+    class TakesTheOldName : public testing::FakeHost {
+      public:
+        explicit TakesTheOldName(fs::path old) : m_old(std::move(old)) {}
+        void status(const std::string& txt) override {
+            FakeHost::status(txt);
+            fs::create_directory(m_old);  // between the GPX file's rename and the list's
+        }
+
+      private:
+        fs::path m_old;
+    };
+    TakesTheOldName h(folder / "Fixed.csv.old");
+    set_up_table(h);
+    folder.write("Fixed.csv", list);
+    convert((folder / "Fixed.csv").string(), "Fixed.csv", h);
+    ASSERT_EQ(h.fake_dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.fake_dialogs.messages[0].text,
+              "Error : File already exists: 'Fixed.csv.old' is a folder and was left as it is; "
+              "'Fixed.gpx' is complete and 'Fixed.csv' kept its name");
+    EXPECT_EQ(h.status_box, "Converted 'Fixed.csv' - 2 Items\r\n");
+    EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
+    EXPECT_EQ(read_bytes(folder / "Fixed.csv"), list);
+    EXPECT_TRUE(fs::is_directory(folder / "Fixed.csv.old"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names and limits.
+
+// Any list whose GPX and ".old" names fit in a file name converts, however long; one whose
+// ".old" name would not fit fails before anything is written.
+TEST_F(ListFilesTest, LongListNamesConvertWhenTheirGpxAndOldNamesFit) {
+    for (std::size_t length : {std::size_t{238}, std::size_t{245}, std::size_t{251}}) {
+        SCOPED_TRACE(length);
+        folder.clear();
+        const std::string stem(length - 4, 'x');
+        folder.write(stem + ".csv", list);
+        EXPECT_EQ(convert_at(folder / (stem + ".csv")), "");
+        EXPECT_TRUE(complete_gpx(folder / (stem + ".gpx")));
+        EXPECT_EQ(read_bytes(folder / (stem + ".csv.old")), list);
+        EXPECT_EQ(folder.listing(), stem + ".csv.old\n" + stem + ".gpx\n");
+    }
+    folder.clear();
+    const std::string stem(252 - 4, 'x');
+    folder.write(stem + ".csv", list);
+    EXPECT_EQ(convert_at(folder / (stem + ".csv")),
+              "Error : Access denied: '" + stem + ".csv' cannot be renamed to '" + stem +
+                  ".csv.old': File name too long\n");
+    EXPECT_EQ(folder.listing(), stem + ".csv\n");
+}
+
+TEST_F(ListFilesTest, Utf16ListsAreNamedAsSuch) {
+    for (std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+        std::string utf16 = mark;
+        for (char c : list) {
+            utf16 += mark[0] == '\xFF' ? std::string{c, '\0'} : std::string{'\0', c};
+        }
+        folder.write("Fixed.csv", utf16);
+        folder.write("Fixed.gpx", kEarlierGpx);
+        EXPECT_EQ(convert_fixed(),
+                  "Error : Invalid character: 'Fixed.csv' is UTF-16; save it as UTF-8 or Windows "
+                  "Western\n");
+        EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
+        EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+    }
+}
+
+// Under a file size limit (ulimit -f) that the GPX file exceeds, the program as it starts
+// (SIGXFSZ ignored) is told "File too large" instead of being killed, and no temporary file
+// is left. Run in a child with that signal's default action, as a program starts.
+TEST_F(ListFilesTest, FileSizeLimitBelowTheGpxSizeIsAnErrorNotTheEnd) {
+    const std::string big = list_of(20000);  // some 9 MB of GPX
+    folder.write("Fixed.csv", big);
+    folder.write("Fixed.gpx", kEarlierGpx);
+    const testing::ChildEnd end = testing::run_in_child([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        ignore_file_size_signal();
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 500 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string error = convert_fixed();
+        return error == "Error : Write error: cannot write 'Fixed.gpx': File too large\n" ? 0 : 1;
+    });
+    EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
+    EXPECT_TRUE(read_bytes(folder / "Fixed.csv") == big);
+    EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+}
+
+// A line too long for the memory the program may have (ulimit -v) fails with its own kind,
+// its line and its file, and the batch goes on with the next list.
+TEST_F(ListFilesTest, LineTooLongForMemoryFailsAloneAndTheBatchGoesOn) {
+    if (!testing::kMemoryLimitsWork) {
+        GTEST_SKIP() << "a memory limit cannot be tried under AddressSanitizer";
+    }
+    const std::string huge_line = "1,2,Cam@30," + std::string(40u << 20, 'x');
+    folder.write("Huge.csv", "3,4\r\n" + huge_line + "\r\n");
+    folder.write("Fixed.csv", list);
+    const fs::path seen_file = folder.path().string() + ".seen";
+    const testing::ChildEnd end = testing::run_in_child([&] {
+        host.chosen = {{(folder / "Huge.csv").string(), "Huge.csv"},
+                       {(folder / "Fixed.csv").string(), "Fixed.csv"}};
+        testing::limit_memory_to(48u << 20);
+        start(host);
+        std::string seen = host.status_box;
+        for (const auto& shown : host.fake_dialogs.messages) {
+            seen += shown.text + "\n";
+        }
+        std::ofstream(seen_file) << seen;
+        return 0;
+    });
+    const std::string seen = read_bytes(seen_file);
+    fs::remove(seen_file);
+    EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
+    EXPECT_NE(seen.find("Converted 'Fixed.csv' - 2 Items"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Error : Out of memory in line 2 of 'Huge.csv'\n"), std::string::npos)
+        << seen;
+    EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\nHuge.csv\n");
+}
+
+}  // namespace
+}  // namespace speedvane
