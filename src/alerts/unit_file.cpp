@@ -66,6 +66,7 @@ std::optional<Failure> load_unit_file(const std::filesystem::path& program_folde
             std::size_t filled = 0;
             for (; filled < kAlertColumnCount && !reader.at_end(); ++filled) {
                 row[filled] = reader.read_field();
+                row[filled].shrink_to_fit();  // the table holds the text, not its growth room
             }
             if (filled < kAlertColumnCount) {
                 return Failure(FailureKind::IncompleteRow,

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "alerts/alert_table_commands.h"
 #include "alerts/table_editing.h"
 #include "alerts/unit_file.h"
+#include "support/child_process.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
 
@@ -125,6 +128,99 @@ TEST(UnitFile, UnitsTextsThatWouldLeaveTheProgramFolderNameNoFile) {
     }
     EXPECT_EQ(unit_file_path(folder.path(), "MPH"), folder / "MPH.csv");
     EXPECT_EQ(folder.listing(), "a\n");
+}
+
+// A unit file saved by a text editor that marks UTF-8 loads as without the mark: the first
+// type is "Fixed", not the mark and "Fixed".
+TEST(UnitFile, ByteOrderMarkAtTheStartIsSkipped) {
+    testing::TempFolder folder;
+    folder.write("mph.csv", "\xEF\xBB\xBF\"FIXED\",\"30\",\"100\",\"2\"\r\n");
+    AlertTable table;
+    EXPECT_FALSE(load_unit_file(folder.path(), "mph", table));
+    EXPECT_EQ(data_rows(table), (std::vector<AlertTable::Row>{{"Fixed", "30", "100", "2"}}));
+}
+
+// Cells that hold a double quote come back from Save Values and a load exactly as they were;
+// cells without one are written as they always were.
+TEST(UnitFile, CellsWithDoubleQuotesSurviveSaveAndLoad) {
+    testing::TempFolder folder;
+    folder.write("kph.csv",
+                 "Fi\"xed,30,100,2\r\n"
+                 "\"Red, light\"\"s\"x,50,a\"b\"c,\"\"\"\"\r\n"
+                 "Plain,60,200,12\r\n");
+    AlertTable table;
+    ASSERT_FALSE(load_unit_file(folder.path(), "kph", table));
+    const std::vector<AlertTable::Row> loaded = {{"Fi\"xed", "30", "100", "2"},
+                                                 {"Red, Light\"s\"x", "50", "a\"b\"c", "\"\""},
+                                                 {"Plain", "60", "200", "12"}};
+    ASSERT_EQ(data_rows(table), loaded);
+    ASSERT_FALSE(save_unit_file(folder.path(), "kph", table));
+    const std::string saved = read_bytes(folder / "kph.csv");
+    EXPECT_TRUE(saved.ends_with("\r\n\"Plain\",\"60\",\"200\",\"12\"\r\n")) << saved;
+    AlertTable again;
+    ASSERT_FALSE(load_unit_file(folder.path(), "kph", again));
+    EXPECT_EQ(data_rows(again), loaded);
+}
+
+// Save Values keeps what the unit file was: its mode, and its place where it is a link to a
+// file kept elsewhere.
+TEST(UnitFile, SaveKeepsTheModeAndTheLinkOfTheUnitFile) {
+    testing::TempFolder folder;
+    fs::create_directory(folder / "mine");
+    folder.write("mine/kph.csv", "Fixed,30,100,2\r\n");
+    fs::permissions(folder / "mine/kph.csv", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(folder / "mine/kph.csv", folder / "kph.csv");
+    AlertTable table;
+    ASSERT_FALSE(load_unit_file(folder.path(), "kph", table));
+    table.set_cell(1, AlertColumn::Distance, "140");
+    ASSERT_FALSE(save_unit_file(folder.path(), "kph", table));
+    EXPECT_TRUE(fs::is_symlink(folder / "kph.csv"));
+    EXPECT_EQ(read_bytes(folder / "mine/kph.csv"), "\"Fixed\",\"30\",\"140\",\"2\"\r\n");
+    EXPECT_EQ(fs::status(folder / "mine/kph.csv").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(folder.listing(), "kph.csv\nmine\n");
+}
+
+// Loading takes the memory of the table, not that of the file as well: a unit file whose rows
+// fit in memory loads under a limit (ulimit -v) that the file and its rows together would
+// pass. One too large for memory fails as such, and the program goes on.
+TEST(UnitFile, LoadTakesTheMemoryOfTheTableAndOneTooLargeFails) {
+    if (!testing::kMemoryLimitsWork) {
+        GTEST_SKIP() << "a memory limit cannot be tried under AddressSanitizer";
+    }
+    testing::TempFolder folder;
+    const std::string long_field(1000, 'd');
+    std::string rows;
+    while (rows.size() < (40u << 20)) {
+        rows += "Fixed,30," + long_field + ",2\r\n";
+    }
+    folder.write("mph.csv", rows);
+    const std::size_t row_count = rows.size() / (rows.find('\n') + 1);
+    rows.clear();
+    rows.shrink_to_fit();
+    // 500 MB of NUL bytes (a sparse file): one field larger than the memory allowed.
+    {
+        std::ofstream(folder / "kph.csv");
+        fs::resize_file(folder / "kph.csv", 500u << 20);
+    }
+    const testing::ChildEnd end = testing::run_in_child([&] {
+        testing::limit_memory_to(72u << 20);
+        AlertTable table;
+        if (load_unit_file(folder.path(), "mph", table) || table.row_count() != row_count + 1) {
+            return 1;
+        }
+        table = AlertTable();
+        const std::optional<Failure> failure = load_unit_file(folder.path(), "kph", table);
+        if (!failure || failure->kind() != FailureKind::OutOfMemory ||
+            failure->description() !=
+                "Out of memory: the unit file 'kph.csv' is too large to load (0 rows read)" ||
+            table.row_count() != 1) {
+            return 2;
+        }
+        return 0;
+    });
+    EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
+    EXPECT_EQ(end.code, 0);
 }
 
 TEST(SaveValues, AsksFirstAndKeepsTheFlagWhenTheSaveFails) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "settings/settings_file.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
@@ -47,6 +49,12 @@ TEST(LoadSettings, Entries) {
          settings("../x", true, false, true, false)},
         {"quoted entry", "\"units=kph\"\r\n", settings("kph", false, true, true, false)},
         {"garbage", "\x01\xFF\xFE,,==,\"", first_start},
+        {"byte order mark", "\xEF\xBB\xBFunits=kph\r\nalways=True\r\n",
+         settings("kph", false, true, false, true)},
+        {"64 KiB: the largest read", "units=kph\r\n" + std::string(65536 - 11, ' '),
+         settings("kph", false, true, true, false)},
+        {"larger than any settings file: unreadable",
+         "units=kph\r\n" + std::string(65536 - 10, ' '), first_start},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,6 +71,43 @@ TEST(LoadSettings, MissingFileLeavesTheFirstStart) {
     WindowSettings state;
     load_settings(folder.path(), state);
     EXPECT_EQ(state, WindowSettings{});
+}
+
+// However large the settings file, start-up reads no more of it than a settings file can be:
+// 600 MB (a sparse file) under a memory limit (ulimit -v) leaves the first start.
+TEST(LoadSettings, AHugeFileCostsNoMemory) {
+    if (!testing::kMemoryLimitsWork) {
+        GTEST_SKIP() << "a memory limit cannot be tried under AddressSanitizer";
+    }
+    testing::TempFolder folder;
+    folder.write("settings.ini", "units=kph\r\n");
+    std::filesystem::resize_file(folder / "settings.ini", 600u << 20);
+    const testing::ChildEnd end = testing::run_in_child([&] {
+        testing::limit_memory_to(64u << 20);
+        WindowSettings state;
+        load_settings(folder.path(), state);
+        return state == WindowSettings{} ? 0 : 1;
+    });
+    EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
+    EXPECT_EQ(end.code, 0);
+}
+
+// The saved file keeps the mode of the one it replaces, and where settings.ini is a link, the
+// file it points to is written and the link stays.
+TEST(SaveSettings, KeepsTheModeAndTheLink) {
+    testing::TempFolder folder;
+    std::filesystem::create_directory(folder / "config");
+    folder.write("config/settings.ini", "units=mph\r\n");
+    std::filesystem::permissions(folder / "config/settings.ini",
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink("config/settings.ini", folder / "settings.ini");
+    ASSERT_TRUE(save_settings(folder.path(), settings("kph", false, true, false, true)));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "settings.ini"));
+    EXPECT_EQ(read_bytes(folder / "config/settings.ini"), "units=kph\r\nalways=True\r\n");
+    EXPECT_EQ(std::filesystem::status(folder / "config/settings.ini").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(folder.listing(), "config\nsettings.ini\n");
 }
 
 TEST(SaveSettings, WritesTwoLinesAndReadsBack) {
