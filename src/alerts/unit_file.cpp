@@ -84,9 +84,9 @@ std::optional<Failure> load_unit_file(const std::filesystem::path& program_folde
         // The rows read so far go, so that the program has its memory back to go on with.
         const std::size_t rows = table.row_count() - 1;
         table.clear_data_rows();
-        return Failure(FailureKind::OutOfMemory,
-                       "Out of memory: the unit file '" + name + "' is too large to load (" +
-                           std::to_string(rows) + " rows read)");
+        return Failure(FailureKind::OutOfMemory, "Out of memory: the unit file '" + name +
+                                                     "' is too large to load (" +
+                                                     std::to_string(rows) + " rows read)");
     }
     return std::nullopt;
 }

@@ -116,7 +116,8 @@ std::size_t remove_abandoned_temporaries(const fs::path& target) noexcept {
 ReplacementFile::ReplacementFile(fs::path target, std::string display_name, LinkedTarget linked)
     : m_target(std::move(target)), m_display_name(std::move(display_name)) {
     std::error_code ec;
-    if (linked == LinkedTarget::WrittenThrough && fs::is_symlink(fs::symlink_status(m_target, ec))) {
+    if (linked == LinkedTarget::WrittenThrough &&
+        fs::is_symlink(fs::symlink_status(m_target, ec))) {
         // A link to a missing file is replaced like a file: there is nothing to write through.
         fs::path resolved = fs::canonical(m_target, ec);
         if (!ec) {
@@ -134,8 +135,8 @@ void ReplacementFile::create_temporary() {
     int error_number = 0;
     for (int attempt = 0; attempt < 16 && m_file == nullptr; ++attempt) {
         // Hidden, beside the target, so that the rename never crosses file systems.
-        m_temporary = m_target.parent_path() / ("." + name + "." + random_suffix() +
-                                                std::string(kTemporaryEnd));
+        m_temporary = m_target.parent_path() /
+                      ("." + name + "." + random_suffix() + std::string(kTemporaryEnd));
         // Private until it has the replaced file's mode; O_EXCL: never an existing file.
         const int descriptor =
             ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

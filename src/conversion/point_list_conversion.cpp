@@ -430,10 +430,10 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
         throw;
     } catch (const std::bad_alloc&) {
         // A line too long for memory fails alone: what it took is given back on the way out.
-        throw Failure(FailureKind::OutOfMemory,
-                      "Out of memory in line " + std::to_string(line_count + 1) + " of '" +
-                          ftitle + "'",
-                      static_cast<std::int64_t>(line_count + 1));
+        throw Failure(
+            FailureKind::OutOfMemory,
+            "Out of memory in line " + std::to_string(line_count + 1) + " of '" + ftitle + "'",
+            static_cast<std::int64_t>(line_count + 1));
     }
     gpx::append_footer(out);
     files.replace_gpx();

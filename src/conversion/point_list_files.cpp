@@ -77,8 +77,8 @@ PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_
     // Another conversion holds the lock from its opening to its rename; a system without
     // such locks (some network file systems) converts without one.
     if (::flock(m_list.value, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        throw Failure(FailureKind::FileInUse, "File in use: '" + m_list_name +
-                                                  "' is being converted by another Speedvane");
+        throw Failure(FailureKind::FileInUse,
+                      "File in use: '" + m_list_name + "' is being converted by another Speedvane");
     }
     struct stat opened {};
     ::fstat(m_list.value, &opened);
@@ -116,8 +116,8 @@ void PointListFiles::check_list_unchanged(const char* when) const {
     if (::stat(m_fname.c_str(), &now) != 0) {
         const int error_number = errno;
         if (error_number == ENOENT) {
-            throw Failure(FailureKind::FileNotFound, "File not found: '" + m_list_name +
-                                                         "' was removed " + when);
+            throw Failure(FailureKind::FileNotFound,
+                          "File not found: '" + m_list_name + "' was removed " + when);
         }
         throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
                                                      "': " + system_error_text(error_number));
@@ -167,8 +167,8 @@ void PointListFiles::check_old_path() const {
                                                      "': " + system_error_text(error_number));
     }
     if (S_ISDIR(old.st_mode)) {
-        throw Failure(FailureKind::FileAlreadyExists,
-                      "File already exists: '" + m_old_name + "' is a folder and was left as it is");
+        throw Failure(FailureKind::FileAlreadyExists, "File already exists: '" + m_old_name +
+                                                          "' is a folder and was left as it is");
     }
     if (!S_ISREG(old.st_mode)) {
         throw Failure(FailureKind::FileAlreadyExists,
@@ -179,9 +179,9 @@ void PointListFiles::check_old_path() const {
     ::fstat(m_list.value, &opened);
     if (same_file(old, opened)) {
         // A rename onto a second name of the same file does nothing at all.
-        throw Failure(FailureKind::FileAlreadyExists,
-                      "File already exists: '" + m_old_name + "' is a second name of '" +
-                          m_list_name + "'");
+        throw Failure(
+            FailureKind::FileAlreadyExists,
+            "File already exists: '" + m_old_name + "' is a second name of '" + m_list_name + "'");
     }
     if (is_fixed_in_place(m_old_path)) {
         throw Failure(FailureKind::AccessDenied,
@@ -210,10 +210,9 @@ void PointListFiles::rename_list_to_old() {
     // One step: an earlier ".old" file is replaced, never deleted first.
     if (::rename(m_fname.c_str(), m_old_path.c_str()) != 0) {
         const int error_number = errno;
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot rename '" + m_list_name +
-                                                     "' to '" + m_old_name +
-                                                     "': " + system_error_text(error_number) +
-                                                     what_is_left);
+        throw Failure(FailureKind::AccessDenied,
+                      "Access denied: cannot rename '" + m_list_name + "' to '" + m_old_name +
+                          "': " + system_error_text(error_number) + what_is_left);
     }
 }
 

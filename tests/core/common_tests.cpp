@@ -235,7 +235,9 @@ TEST(FieldReader, AFileReadInBlocksGivesTheFieldsOfTheWholeText) {
         }
     }
     // A byte order mark is passed over where it stands, and only there.
-    FieldReader marked("\xEF\xBB\xBF" "a,b");
+    FieldReader marked(
+        "\xEF\xBB\xBF"
+        "a,b");
     EXPECT_TRUE(marked.skip("\xEF\xBB\xBF"));
     EXPECT_FALSE(marked.skip("\xEF\xBB\xBF"));
     EXPECT_EQ(marked.read_field(), "a");

@@ -201,11 +201,13 @@ TEST_F(ListFilesTest, TwoCopiesStartedTogetherNeverLoseTheList) {
         if (seen == "Converted 'Fixed.csv' - 5000 Items\r\n") {
             ++converted_copies;
         } else {
-            EXPECT_TRUE(seen == "Error : File in use: 'Fixed.csv' is being converted by another "
-                                "Speedvane" ||
+            EXPECT_TRUE(seen ==
+                            "Error : File in use: 'Fixed.csv' is being converted by another "
+                            "Speedvane" ||
                         seen == "Error : File not found: 'Fixed.csv'" ||
-                        seen == "Error : File not found: 'Fixed.csv' was removed before it was "
-                                "converted")
+                        seen ==
+                            "Error : File not found: 'Fixed.csv' was removed before it was "
+                            "converted")
                 << seen;
         }
     }
@@ -435,9 +437,9 @@ TEST_F(ListFilesTest, LongListNamesConvertWhenTheirGpxAndOldNamesFit) {
     folder.clear();
     const std::string stem(252 - 4, 'x');
     folder.write(stem + ".csv", list);
-    EXPECT_EQ(convert_at(folder / (stem + ".csv")),
-              "Error : Access denied: '" + stem + ".csv' cannot be renamed to '" + stem +
-                  ".csv.old': File name too long\n");
+    EXPECT_EQ(convert_at(folder / (stem + ".csv")), "Error : Access denied: '" + stem +
+                                                        ".csv' cannot be renamed to '" + stem +
+                                                        ".csv.old': File name too long\n");
     EXPECT_EQ(folder.listing(), stem + ".csv\n");
 }
 

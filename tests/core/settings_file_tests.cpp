@@ -98,9 +98,9 @@ TEST(SaveSettings, KeepsTheModeAndTheLink) {
     testing::TempFolder folder;
     std::filesystem::create_directory(folder / "config");
     folder.write("config/settings.ini", "units=mph\r\n");
-    std::filesystem::permissions(folder / "config/settings.ini",
-                                 std::filesystem::perms::owner_read |
-                                     std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        folder / "config/settings.ini",
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::create_symlink("config/settings.ini", folder / "settings.ini");
     ASSERT_TRUE(save_settings(folder.path(), settings("kph", false, true, false, true)));
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "settings.ini"));

@@ -14,8 +14,8 @@ namespace speedvane::testing {
 // How a child process ended: its exit code, or the signal that ended it.
 struct ChildEnd {
     bool exited = false;
-    int code = -1;    // when exited
-    int signal = 0;   // when ended by a signal
+    int code = -1;   // when exited
+    int signal = 0;  // when ended by a signal
 };
 
 // Runs body in a forked child, which ends with body's result as its exit code (and with 99
