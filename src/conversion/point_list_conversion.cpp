@@ -450,8 +450,11 @@ void convert(const std::string& fname, const std::string& ftitle, ConversionHost
     } catch (const Failure& failure) {
         host.dialogs().show_message("Error : " + failure.description(), kConversionErrorTitle,
                                     MessageIcon::Critical);
+    } catch (const std::bad_alloc&) {
+        host.dialogs().show_message("Error : Out of memory: '" + ftitle + "' was not converted",
+                                    kConversionErrorTitle, MessageIcon::Critical);
     } catch (const std::exception& error) {
-        // Anything unforeseen (out of memory, a file system error) is reported the same way.
+        // Anything unforeseen (a file system error) is reported the same way.
         host.dialogs().show_message(std::string("Error : ") + error.what(), kConversionErrorTitle,
                                     MessageIcon::Critical);
     }

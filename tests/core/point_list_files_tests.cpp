@@ -370,6 +370,10 @@ TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced
          },
          "Error : Access denied: 'Fixed.csv.old' is immutable or append-only and cannot be "
          "replaced\n"},
+        {"the list itself immutable",
+         [&] { return set_inode_flag(folder / "Fixed.csv", FS_IMMUTABLE_FL, true); },
+         "Error : Access denied: 'Fixed.csv' is immutable or append-only and cannot be "
+         "renamed\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,6 +391,7 @@ TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced
         EXPECT_EQ(read_bytes(folder / "Fixed.csv"), list);
         EXPECT_EQ(folder.listing(), listing);
         set_inode_flag(folder / "Fixed.csv.old", FS_IMMUTABLE_FL, false);
+        set_inode_flag(folder / "Fixed.csv", FS_IMMUTABLE_FL, false);
     }
 }
 

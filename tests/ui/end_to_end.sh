@@ -117,5 +117,38 @@ expected=$(printf 'units=mph\r\nalways=False\r\n')
 [ -f "$program/settings.ini" ] || fail "no settings.ini written at close"
 [ "$(cat "$program/settings.ini")" = "$expected" ] ||
     fail "settings.ini holds $(od -c "$program/settings.ini")"
-echo "PASSED: Fixed.csv converted through the menu and the dialog; settings.ini written at close"
+# Under a file size limit (ulimit -f) that a GPX file exceeds, its write fails with an error box
+# and the program goes on, instead of being ended by SIGXFSZ with its temporary file left.
+awk 'BEGIN { for (i = 0; i < 20000; i++) printf "-1.5,51.5,Camera@30,a comment that makes the GPX file grow\r\n" }' \
+    >"$lists/Big.csv"
+(ulimit -f 500 && exec "$program/speedvane") >"$work/app.log" 2>&1 &
+app_pid=$!
+wait_for "the Speedvane window under a file size limit" main_window_shown
+window=$(find_window '^Speedvane$')
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+sleep 0.5
+xdotool mousemove --window "$window" 12 8 click 1
+sleep 0.5
+xdotool key Down Return
+wait_for "the file-open dialog" dialog_shown
+sleep 0.5
+xdotool type --delay 15 "$lists/Big.csv"
+xdotool key Return
+error_shown() {
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended under the file size limit"
+    [ -n "$(find_window '^An error has occured$')" ]
+}
+wait_for "the error box" error_shown
+[ -z "$(find "$lists" -name '*.tmp')" ] || fail "a temporary file was left: $(ls -A "$lists")"
+[ -f "$lists/Big.csv" ] && [ ! -e "$lists/Big.gpx" ] || fail "left: $(ls -A "$lists")"
+xdotool key Return
+wmctrl -F -c Speedvane
+wait_for "the program to end" program_ended
+wait "$app_pid"
+status=$?
+app_pid=""
+[ $status -eq 0 ] || fail "the program ended with status $status under the file size limit"
+
+echo "PASSED: Fixed.csv converted through the menu and the dialog; settings.ini written at close;"
+echo "        a GPX file past the file size limit reported, the program going on"
 echo "screenshot: $screenshot"
