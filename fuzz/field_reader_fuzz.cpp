@@ -1,8 +1,9 @@
 // The field reader against a plain second reading of its documented rules: the same fields
 // in the same order, the same line numbers, every call consuming input, and a read past the
-// end failing with ReadPastEnd.
+// end failing with ReadPastEnd; and the same read from a file a few bytes at a time.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,5 +109,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         failed = failure.kind() == speedvane::FailureKind::ReadPastEnd;
     }
     FUZZ_CHECK(failed, "a read past the end fails with ReadPastEnd");
+
+    // The same text read from a file in small blocks, as unit files are read.
+    if (size > 0) {
+        std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+        FUZZ_CHECK(file != nullptr, "the text opens as a file");
+        speedvane::FieldReader streamed(file, "fuzz", 1 + size % 7);
+        std::size_t at = 0;
+        while (!streamed.at_end()) {
+            FUZZ_CHECK(at < expected.size(), "more fields from the file than the rules give");
+            FUZZ_CHECK(streamed.read_field() == expected[at].text,
+                       "field " + std::to_string(at + 1) + " from the file");
+            FUZZ_CHECK(streamed.line() == expected[at].line_after,
+                       "line after field " + std::to_string(at + 1) + " from the file");
+            ++at;
+        }
+        FUZZ_CHECK(at == expected.size(), "fewer fields from the file than the rules give");
+        std::fclose(file);
+    }
     return 0;
 }
