@@ -203,8 +203,11 @@ void convert_once(const speedvane::fuzz::ScratchFolder& folder, std::string_view
     host.table.append_row({"Unknown", "Unknown", mode.miles_per_hour ? "300" : "", "0"});
 
     const std::uint64_t lines = count_lines(list);
+    // A list that opens with a UTF-16 byte order mark is refused as a whole, before line 1.
+    const bool utf16 = list.starts_with("\xFF\xFE") || list.starts_with("\xFE\xFF");
     try {
         const std::uint64_t converted = convert_point_list(list_path.string(), "Fixed.csv", host);
+        FUZZ_CHECK(!utf16, "a UTF-16 list converted");
         FUZZ_CHECK(converted == lines, "line count");
         FUZZ_CHECK(
             host.status_box == "Converted 'Fixed.csv' - " + std::to_string(lines) + " Items\r\n",
@@ -221,16 +224,24 @@ void convert_once(const speedvane::fuzz::ScratchFolder& folder, std::string_view
         FUZZ_CHECK(structure.empty(), structure);
     } catch (const Failure& failure) {
         const FailureKind kind = failure.kind();
-        FUZZ_CHECK(kind == FailureKind::SubscriptOutOfRange || kind == FailureKind::TypeMismatch ||
-                       kind == FailureKind::InvalidLatitude ||
-                       kind == FailureKind::InvalidLongitude ||
-                       kind == FailureKind::InvalidCharacter,
-                   "unexpected failure: " + failure.description());
-        FUZZ_CHECK(failure.line() >= 1 && static_cast<std::uint64_t>(failure.line()) <= lines,
-                   "failure line " + std::to_string(failure.line()));
-        const std::string where = " in line " + std::to_string(failure.line()) + " of 'Fixed.csv'";
-        FUZZ_CHECK(failure.description().find(where) != std::string::npos,
-                   "description without its line and file: " + failure.description());
+        if (utf16) {
+            FUZZ_CHECK(failure.description() ==
+                           "Invalid character: 'Fixed.csv' is UTF-16; save it "
+                           "as UTF-8 or Windows Western",
+                       "unexpected failure of a UTF-16 list: " + failure.description());
+        } else {
+            FUZZ_CHECK(
+                kind == FailureKind::SubscriptOutOfRange || kind == FailureKind::TypeMismatch ||
+                    kind == FailureKind::InvalidLatitude || kind == FailureKind::InvalidLongitude ||
+                    kind == FailureKind::InvalidCharacter,
+                "unexpected failure: " + failure.description());
+            FUZZ_CHECK(failure.line() >= 1 && static_cast<std::uint64_t>(failure.line()) <= lines,
+                       "failure line " + std::to_string(failure.line()));
+            const std::string where =
+                " in line " + std::to_string(failure.line()) + " of 'Fixed.csv'";
+            FUZZ_CHECK(failure.description().find(where) != std::string::npos,
+                       "description without its line and file: " + failure.description());
+        }
         FUZZ_CHECK(failure.description().size() < 300, "a message that grows with the input");
         FUZZ_CHECK(host.status_box.empty(), "status line after a failure");
         FUZZ_CHECK(folder.listing() == "Fixed.csv\nFixed.gpx\n", "left: " + folder.listing());
