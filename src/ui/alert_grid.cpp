@@ -2,17 +2,21 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <algorithm>
 #include <array>
 
 #include "alerts/table_editing.h"
 #include "ui/alert_table_model.h"
+#include "ui/focus_frame.h"
+#include "ui/info_colours.h"
 #include "ui/twips.h"
 
 namespace speedvane::ui {
 
 namespace {
 
-constexpr std::array<int, kAlertColumnCount> kColumnWidthTwips = {800, 1200, 1400, 900};
+constexpr std::array<int, kAlertColumnCount> kDesignedWidthTwips = {800, 1200, 1400, 900};
 constexpr int kRowHeightTwips = 240;
 
 }  // namespace
@@ -23,25 +27,71 @@ AlertGrid::AlertGrid(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(false);
     setWordWrap(false);
+    // Both delivered tables are longer than the grid: with the bar always there, the room for
+    // the columns is the same for every table.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(twips(kRowHeightTwips));
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
-    // The grid's font is 8.25 points, the size the column widths were chosen for.
+    // The grid's font is 8.25 points, the size of the designed layout.
     QFont grid_font = font();
     grid_font.setPointSizeF(8.25);
     setFont(grid_font);
+    verticalHeader()->setDefaultSectionSize(
+        std::max(twips(kRowHeightTwips), fontMetrics().height() + 3));
+    setPalette(with_info_colours(palette(), false));
 }
 
 void AlertGrid::apply_column_layout(AlertTableModel& model) {
-    for (std::size_t column = 0; column < kAlertColumnCount; ++column) {
-        setColumnWidth(static_cast<int>(column), twips(kColumnWidthTwips[column]));
-    }
     // Column 0 keeps the default alignment, which shows its text on the left.
     for (const AlertColumn column :
          {AlertColumn::Speed, AlertColumn::Distance, AlertColumn::Time}) {
         model.set_column_alignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    fit_columns();
+}
+
+int AlertGrid::needed_width(int column) const {
+    int width = horizontalHeader()->sectionSizeHint(column);
+    if (!model()) {
+        return width;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // A grid line takes one pixel of each column.
+    const int grid_line = showGrid() ? 1 : 0;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const QModelIndex index = model()->index(row, column);
+        width = std::max(width,
+                         itemDelegateForIndex(index)->sizeHint(option, index).width() + grid_line);
+    }
+    return width;
+}
+
+void AlertGrid::fit_columns() {
+    ensurePolished();
+    std::array<int, kAlertColumnCount> widths{};
+    int needed_total = 0;
+    int designed_total = 0;
+    for (std::size_t column = 0; column < kAlertColumnCount; ++column) {
+        widths[column] = needed_width(static_cast<int>(column));
+        needed_total += widths[column];
+        designed_total += kDesignedWidthTwips[column];
+    }
+    const int room = maximumViewportSize().width();
+    if (needed_total < room) {
+        const int spare = room - needed_total;
+        int shared = 0;
+        for (std::size_t column = 0; column + 1 < kAlertColumnCount; ++column) {
+            const int share = spare * kDesignedWidthTwips[column] / designed_total;
+            widths[column] += share;
+            shared += share;
+        }
+        widths[kAlertColumnCount - 1] += spare - shared;
+    }
+    for (std::size_t column = 0; column < kAlertColumnCount; ++column) {
+        setColumnWidth(static_cast<int>(column), widths[column]);
     }
 }
 
@@ -67,6 +117,28 @@ void AlertGrid::keyPressEvent(QKeyEvent* event) {
     const AlertColumn column =
         current.isValid() ? static_cast<AlertColumn>(current.column()) : AlertColumn::Type;
     m_key_handler(row, column, code);
+}
+
+void AlertGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    paint_focus_frame(*this);
+}
+
+void AlertGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void AlertGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void AlertGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fit_columns();
+    }
 }
 
 }  // namespace speedvane::ui

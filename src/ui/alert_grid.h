@@ -12,7 +12,8 @@ class AlertTableModel;
 
 // The grid MSFlexGrid1 that shows the alert table: four columns under a fixed title row, no
 // fixed column, no in-place editor. Every typed key goes to the key handler with the current
-// cell; cursor keys and the mouse move the current cell as usual.
+// cell; cursor keys and the mouse move the current cell as usual. The current cell is the
+// selected one; while the grid has the keyboard focus a highlight band runs along its inside.
 class AlertGrid : public QTableView {
   public:
     // row is the alert table's row of the current cell (data rows from 1; 0 when there is no
@@ -23,14 +24,27 @@ class AlertGrid : public QTableView {
 
     void set_key_handler(KeyHandler handler) { m_key_handler = std::move(handler); }
 
-    // Column widths 800, 1200, 1400 and 900 twips; columns 1 to 3 left-aligned and centred
-    // vertically. Applied at every load of the table, undoing any width the user dragged.
+    // Columns 1 to 3 left-aligned and centred vertically, and the column widths fitted to the
+    // table's texts. Applied at every load of the table, undoing any width the user dragged.
     void apply_column_layout(AlertTableModel& model);
+
+    // Every column as wide as its widest text (title or cell), and the room the grid has left
+    // shared out in the proportions of the designed widths (800, 1200, 1400 and 900 twips), so
+    // that the columns fill the grid. The designed widths alone are too narrow for titles such
+    // as "Distance (Meters)" in today's fonts. Texts too wide for the grid get a horizontal
+    // scroll bar rather than being cut.
+    void fit_columns();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    int needed_width(int column) const;
+
     KeyHandler m_key_handler;
 };
 

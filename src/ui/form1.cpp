@@ -3,12 +3,18 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+#include <optional>
 
 #include "alerts/alert_table_commands.h"
 #include "alerts/table_editing.h"
+#include "cli/given_files.h"
 #include "common/program_identity.h"
 #include "settings/settings_file.h"
 #include "ui/about_box.h"
@@ -32,6 +38,46 @@ QRect twips_rect(int left, int top, int width, int height) {
     return QRect(twips(left), twips(top), twips(width), twips(height));
 }
 
+// Stands in for the message boxes while the window is not yet on the screen: a box shown then
+// would open on its own, away from the window it belongs to.
+class HoldingDialogs : public UserDialogs {
+  public:
+    explicit HoldingDialogs(UserDialogs& shown) : m_shown(shown) {}
+
+    bool ask_yes_no(const std::string& question) override { return m_shown.ask_yes_no(question); }
+    void show_message(const std::string& text, const std::string& title,
+                      MessageIcon icon) override {
+        held.push_back({text, title, icon});
+    }
+
+    struct Message {
+        std::string text;
+        std::string title;
+        MessageIcon icon;
+    };
+    std::vector<Message> held;
+
+  private:
+    UserDialogs& m_shown;
+};
+
+// The local files of a drag, in its order; nothing when any of it is not a file on this
+// machine (a web address, a folder), since the run could only report it as failed.
+std::optional<std::vector<std::string>> dropped_files(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty() || QFileInfo(path).isDir()) {
+            return std::nullopt;
+        }
+        names.push_back(QFile::encodeName(path).toStdString());
+    }
+    return names;
+}
+
 }  // namespace
 
 Form1::Form1(std::filesystem::path program_folder, UserDialogs& dialogs, PointListChooser& chooser,
@@ -53,6 +99,7 @@ Form1::Form1(std::filesystem::path program_folder, UserDialogs& dialogs, PointLi
     create_controls();
     create_menus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setAcceptDrops(true);
 }
 
 Form1::~Form1() {
@@ -90,35 +137,40 @@ void Form1::create_controls() {
     m_status_box->setGeometry(twips_rect(120, 240, 4455, 2655));
 }
 
-QAction* Form1::add_item(QMenu* menu, const char* name, const char* text) {
-    // Plain texts: no "&", so no access keys, and no shortcuts.
+QAction* Form1::add_item(QMenu* menu, const char* name, const char* text,
+                         const QKeySequence& shortcut) {
+    // text carries its access key after "&"; the caption shown is the text without it.
     QAction* item = menu->addAction(QString::fromLatin1(text));
     item->setObjectName(QString::fromLatin1(name));
+    item->setShortcut(shortcut);
     return item;
 }
 
 void Form1::create_menus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    // Access keys on every title and item; the usual shortcuts for open, save and quit.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("menu_file"));
-    m_select_convert = add_item(file, "menu_select_convert", "Select and Convert Files");
+    m_select_convert = add_item(file, "menu_select_convert", "&Select and Convert Files",
+                                QKeySequence(Qt::CTRL | Qt::Key_O));
     file->addSeparator()->setObjectName(QStringLiteral("menu_spacer2"));
-    m_save_values = add_item(file, "menu_save_values", "Save Values");
+    m_save_values =
+        add_item(file, "menu_save_values", "Save &Values", QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator()->setObjectName(QStringLiteral("menu_spacer1"));
-    m_exit = add_item(file, "menu_exit", "Exit");
+    m_exit = add_item(file, "menu_exit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu* units = menuBar()->addMenu(QStringLiteral("Units"));
+    QMenu* units = menuBar()->addMenu(QStringLiteral("&Units"));
     units->setObjectName(QStringLiteral("menu_units"));
-    m_mph = add_item(units, "menu_mph", "MPH");
-    m_kph = add_item(units, "menu_kph", "KPH");
+    m_mph = add_item(units, "menu_mph", "&MPH");
+    m_kph = add_item(units, "menu_kph", "&KPH");
 
-    QMenu* alert_type = menuBar()->addMenu(QStringLiteral("Alert Type"));
+    QMenu* alert_type = menuBar()->addMenu(QStringLiteral("&Alert Type"));
     alert_type->setObjectName(QStringLiteral("menu_alert_type"));
-    m_alert_standard = add_item(alert_type, "menu_alert_standard", "Standard");
-    m_alert_always = add_item(alert_type, "menu_alert_always", "Always Shown");
+    m_alert_standard = add_item(alert_type, "menu_alert_standard", "&Standard");
+    m_alert_always = add_item(alert_type, "menu_alert_always", "&Always Shown");
 
-    QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
+    QMenu* about = menuBar()->addMenu(QStringLiteral("A&bout"));
     about->setObjectName(QStringLiteral("menu_about"));
-    m_about = add_item(about, "menu_aboutSpeedvane", "About Speedvane");
+    m_about = add_item(about, "menu_aboutSpeedvane", "&About Speedvane");
 
     // Check marks are set by the window from its state, never by Qt's toggling alone: choosing
     // the checked item keeps it checked, and a command answered No leaves the marks as they were.
@@ -150,12 +202,32 @@ void Form1::form_load() {
     sync_check_marks();
     status(std::string(kProgramTitle) + " " + attribution_notice());
     status("");
-    populate_Grid();
+    HoldingDialogs holding(m_dialogs);
+    populate_Grid(holding);
     show();
+    if (!holding.held.empty()) {
+        for (HoldingDialogs::Message& message : holding.held) {
+            m_startup_messages.push_back(
+                {std::move(message.text), std::move(message.title), message.icon});
+        }
+        m_startup_messages_pending = true;
+        // After the window has been placed and drawn.
+        QMetaObject::invokeMethod(this, &Form1::show_startup_messages, Qt::QueuedConnection);
+    }
 }
 
-void Form1::populate_Grid() {
-    populate_table(m_program_folder, m_settings.units, m_table, m_unsaved_edits, m_dialogs);
+void Form1::show_startup_messages() {
+    for (const HeldMessage& message : std::exchange(m_startup_messages, {})) {
+        m_dialogs.show_message(message.text, message.title, message.icon);
+    }
+    m_startup_messages_pending = false;
+    if (!m_files_after_startup.empty()) {
+        run_batch(std::exchange(m_files_after_startup, {}));
+    }
+}
+
+void Form1::populate_Grid(UserDialogs& dialogs) {
+    populate_table(m_program_folder, m_settings.units, m_table, m_unsaved_edits, dialogs);
     m_model->table_reloaded();
     m_grid->apply_column_layout(*m_model);
     if (m_model->rowCount() > 0) {
@@ -196,16 +268,68 @@ void Form1::select_and_convert() {
     if (m_run_under_way) {
         return;
     }
+    begin_run();
+    run_batch({});
+}
+
+bool Form1::convert_files(std::vector<ChosenFile> files) {
+    if (m_run_under_way || files.empty()) {
+        return false;
+    }
+    begin_run();
+    // Not inside the event at hand: a drop would keep its source waiting for the whole run.
+    QMetaObject::invokeMethod(
+        this, [this, files = std::move(files)]() mutable { run_batch(std::move(files)); },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void Form1::begin_run() {
     m_run_under_way = true;
     set_run_commands_enabled(false);
+}
+
+void Form1::run_batch(std::vector<ChosenFile> files) {
+    if (m_startup_messages_pending) {
+        // A start-up box is open; its event loop must not run the batch underneath it.
+        m_files_after_startup = std::move(files);
+        return;
+    }
+    m_given_files = std::move(files);
     m_pump.begin_run();
     start(*this);
+    m_given_files.clear();
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     set_run_commands_enabled(true);
     m_run_under_way = false;
     if (m_close_held) {
         m_close_held = false;
         close();
+    }
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_run_under_way && dropped_files(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_run_under_way) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const auto names = dropped_files(event->mimeData());
+    if (names && convert_files(cli::files_named(*names))) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
     }
 }
 
@@ -223,7 +347,7 @@ void Form1::switch_units(const std::string& chosen) {
     m_settings.menu_kph = chosen == "kph";
     sync_check_marks();
     m_settings.units = chosen;
-    populate_Grid();
+    populate_Grid(m_dialogs);
 }
 
 void Form1::choose_alert_type(bool always_shown) {
@@ -265,6 +389,9 @@ void Form1::take_turn(const EventPump::Offer& offer, const ConversionProgress& p
 }
 
 std::vector<ChosenFile> Form1::choose_point_lists() {
+    if (!m_given_files.empty()) {
+        return std::exchange(m_given_files, {});
+    }
     return m_chooser.choose_point_lists(this);
 }
 

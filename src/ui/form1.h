@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "alerts/alert_table.h"
 #include "conversion/batch_run.h"
@@ -38,6 +40,11 @@ class Form1 : public QMainWindow, private BatchHost {
     // table of the current units, and then the window is shown.
     void form_load();
 
+    // The point lists given on the command line or dropped on the window: converted by the
+    // same batch run as "Select and Convert Files", as if they had been chosen in its dialog,
+    // once the window has handled the event at hand. Refused (false) while a run is under way.
+    bool convert_files(std::vector<ChosenFile> files);
+
     const WindowSettings& settings() const { return m_settings; }
     const AlertTable& table() const { return m_table; }
     bool unsaved_edits() const { return m_unsaved_edits; }
@@ -48,18 +55,27 @@ class Form1 : public QMainWindow, private BatchHost {
     // file is written whatever the answer. During a batch run the request is held until the
     // run has ended.
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // A turn of the event loop during a conversion, with the progress caption when due.
     void take_turn(const EventPump::Offer& offer, const ConversionProgress& progress);
     void create_controls();
     void create_menus();
-    QAction* add_item(QMenu* menu, const char* name, const char* text);
+    QAction* add_item(QMenu* menu, const char* name, const char* text,
+                      const QKeySequence& shortcut = {});
     void sync_check_marks();
     void set_run_commands_enabled(bool enabled);
 
-    void populate_Grid();
+    void populate_Grid(UserDialogs& dialogs);
+    void show_startup_messages();
     void select_and_convert();
+    // A run from the menu (files empty: the dialog chooses) or of given files. The run counts
+    // as under way from begin_run on, so that nothing else starts in between.
+    void begin_run();
+    void run_batch(std::vector<ChosenFile> files);
     void save_values_command();
     void switch_units(const std::string& chosen);
     void choose_alert_type(bool always_shown);
@@ -90,6 +106,19 @@ class Form1 : public QMainWindow, private BatchHost {
 
     bool m_run_under_way = false;
     bool m_close_held = false;
+    // Files the batch run takes in place of the dialog's answer.
+    std::vector<ChosenFile> m_given_files;
+
+    // Message boxes of the start-up (a unit file that cannot be loaded) wait until the window
+    // is on the screen, so that they open over it; given files wait for them.
+    struct HeldMessage {
+        std::string text;
+        std::string title;
+        MessageIcon icon;
+    };
+    std::vector<HeldMessage> m_startup_messages;
+    bool m_startup_messages_pending = false;
+    std::vector<ChosenFile> m_files_after_startup;
     EventPump m_pump;
 
     QGroupBox* m_frame1 = nullptr;

@@ -6,7 +6,8 @@
 namespace speedvane::ui {
 
 // The status box Text1: the program's only log. Read-only for the user (text can be selected
-// and copied), a vertical scroll bar, the tooltip background colour; it is never cleared.
+// and copied), a vertical scroll bar, the tooltip colours; it is never cleared. While it has
+// the keyboard focus a highlight band runs along its inside.
 class StatusBox : public QPlainTextEdit {
   public:
     explicit StatusBox(QWidget* parent = nullptr);
@@ -15,6 +16,11 @@ class StatusBox : public QPlainTextEdit {
     // line is in view. CR LF inside txt are line breaks. The new text is inserted at the end of
     // the document, so a line costs the same however long the log has grown.
     void append_line(std::string_view txt);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 }  // namespace speedvane::ui

@@ -1,0 +1,38 @@
+#include "cli/console_conversion.h"
+
+#include <ostream>
+
+#include "alerts/unit_file.h"
+#include "cli/given_files.h"
+#include "settings/settings_file.h"
+
+namespace speedvane::cli {
+
+int convert_from_console(const std::filesystem::path& program_folder,
+                         const ConsoleConversion& request, Console& console) {
+    // The window's start-up: units "mph", then the settings file.
+    WindowSettings settings;
+    settings.units = "mph";
+    load_settings(program_folder, settings);
+    if (request.units) {
+        settings.units = *request.units;
+        settings.menu_mph = settings.units == "mph";
+        settings.menu_kph = settings.units == "kph";
+    }
+    if (request.always_shown) {
+        settings.menu_alert_always = *request.always_shown;
+        settings.menu_alert_standard = !*request.always_shown;
+    }
+
+    AlertTable table;
+    if (auto failure = load_unit_file(program_folder, settings.units, table)) {
+        console.err << "Error : " << failure->description() << '\n' << std::flush;
+        return kExitFailed;
+    }
+
+    ConsoleHost host(files_named(request.files), settings, table, console);
+    start(host);
+    return host.failures() == 0 ? kExitConverted : kExitFailed;
+}
+
+}  // namespace speedvane::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/console_host.h"
+
+namespace speedvane::cli {
+
+// Exit statuses of the command line.
+inline constexpr int kExitConverted = 0;   // every point list converted
+inline constexpr int kExitFailed = 1;      // a point list (or the alert table) failed
+inline constexpr int kExitUsageError = 2;  // the command line itself was wrong
+
+// A conversion asked for on the command line. Unset choices keep what the window would use.
+struct ConsoleConversion {
+    std::vector<std::string> files;
+    std::optional<std::string> units;  // "mph" or "kph"
+    std::optional<bool> always_shown;
+};
+
+// Converts the point lists in the order given, through the same batch run as the window's
+// "Select and Convert Files": the settings file and the unit file are the window's, read from
+// program_folder, with the request's choices laid over them for this run only. Nothing is
+// written back to the folder. A unit file that cannot be loaded stops the run before any list
+// is touched, since a table without rows would write GPX files without alert distances.
+// Returns the exit status.
+int convert_from_console(const std::filesystem::path& program_folder,
+                         const ConsoleConversion& request, Console& console);
+
+}  // namespace speedvane::cli

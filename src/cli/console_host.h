@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "alerts/alert_table.h"
+#include "common/user_dialogs.h"
+#include "conversion/batch_run.h"
+#include "settings/window_settings.h"
+
+namespace speedvane::cli {
+
+// Where a conversion from the command line writes, and what it takes from its surroundings.
+struct Console {
+    using Clock = std::chrono::steady_clock;
+    using Now = Clock::time_point (*)();
+
+    std::ostream& out;  // the status lines
+    std::ostream& err;  // failures and the progress line
+    // Only a terminal gets the progress line: in a log file or a pipe it would be noise.
+    bool err_is_terminal = false;
+    NumberNotation notation = NumberNotation::period();
+    // The local date and time as the user's regional settings write them.
+    std::function<std::string()> local_date_time_text;
+    Now now = &Clock::now;
+};
+
+// The batch run's host without a window. The status lines the window logs go to standard
+// output, each message box (the conversion's "Error : " texts) to standard error, and a
+// failure counts against the exit status. The "dialog" answers with the files given on the
+// command line; there is no grid to disable and nobody to ask, so questions are answered No.
+class ConsoleHost : public BatchHost, private UserDialogs {
+  public:
+    // A file that has been converting this long gets a progress line, redrawn at most this
+    // often; the clock is read only every few lines, as a clock read costs more than a line.
+    static constexpr std::chrono::milliseconds kProgressDelay{1000};
+    static constexpr std::chrono::milliseconds kRedrawInterval{100};
+    static constexpr unsigned kLinesPerClockRead = 64;
+
+    ConsoleHost(std::vector<ChosenFile> files, const WindowSettings& settings,
+                const AlertTable& table, Console& console);
+    ~ConsoleHost() override;
+
+    // Critical message boxes shown so far: each is a point list that did not convert.
+    int failures() const { return m_failures; }
+
+    // BatchHost
+    bool miles_per_hour() const override { return m_settings.menu_mph; }
+    bool always_shown() const override { return m_settings.menu_alert_always; }
+    const AlertTable& alert_table() const override { return m_table; }
+    NumberNotation number_notation() const override { return m_console.notation; }
+    void status(const std::string& txt) override;
+    void process_events(const ConversionProgress& progress) override {
+        if (m_console.err_is_terminal &&
+            (progress.lines_read == 1 || ++m_lines_since_clock_read >= kLinesPerClockRead)) {
+            show_progress(progress);
+        }
+    }
+    UserDialogs& dialogs() override { return *this; }
+    std::vector<ChosenFile> choose_point_lists() override { return m_files; }
+    void set_grid_enabled(bool) override {}
+    std::string local_date_time_text() override;
+
+  private:
+    // UserDialogs
+    bool ask_yes_no(const std::string& question) override;
+    void show_message(const std::string& text, const std::string& title, MessageIcon icon) override;
+
+    void show_progress(const ConversionProgress& progress);
+    // The progress line is wiped before anything else is written, so that no line of the
+    // log starts in the middle of it.
+    void clear_progress();
+
+    const std::vector<ChosenFile> m_files;
+    const WindowSettings m_settings;
+    const AlertTable& m_table;
+    Console& m_console;
+    int m_failures = 0;
+
+    unsigned m_lines_since_clock_read = 0;
+    Console::Clock::time_point m_file_started;
+    Console::Clock::time_point m_last_drawn;
+    int m_percent_drawn = -1;
+    bool m_progress_shown = false;
+};
+
+// Console text: the CR LF of the window's lines become the terminal's LF.
+std::string with_console_line_ends(const std::string& text);
+
+}  // namespace speedvane::cli
