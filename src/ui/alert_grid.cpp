@@ -34,10 +34,17 @@ AlertGrid::AlertGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
-    // The grid's font is 8.25 points, the size of the designed layout.
+    // The grid's font is "MS Sans Serif" at 8.25 points, the font of the designed layout, for
+    // the title row too (a header takes the toolkit's header font otherwise). Where it is
+    // missing, the sans serif fonts closest to it in width, then the system's own.
     QFont grid_font = font();
+    grid_font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                           QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                           QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+                           grid_font.family()});
     grid_font.setPointSizeF(8.25);
     setFont(grid_font);
+    horizontalHeader()->setFont(grid_font);
     verticalHeader()->setDefaultSectionSize(
         std::max(twips(kRowHeightTwips), fontMetrics().height() + 3));
     setPalette(with_info_colours(palette(), false));
