@@ -9,11 +9,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev clang-format
     libxml2-utils gpsbabel
-    xvfb xauth xdotool imagemagick openbox wmctrl x11-utils
+    xvfb xauth xdotool imagemagick openbox wmctrl x11-utils fonts-liberation2
     hyperfine time
 )
 if [ "${1:-}" = "--run-only" ]; then
-    packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
+    packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+              fonts-liberation2)
 fi
 
 missing=()

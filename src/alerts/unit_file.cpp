@@ -58,8 +58,9 @@ std::optional<Failure> load_unit_file(const std::filesystem::path& program_folde
     }
     const std::string name = units + ".csv";
     try {
-        const FileHandle file = open_for_reading(*path, "unit file " + name);
-        FieldReader reader(file.get(), "unit file " + name);
+        // The whole path: the user has to find the file to mend it.
+        const FileHandle file = open_for_reading(*path, path->string());
+        FieldReader reader(file.get(), path->string());
         reader.skip(kUtf8ByteOrderMark);  // saved by a text editor that marks UTF-8
         while (!reader.at_end()) {
             AlertTable::Row row;
@@ -98,7 +99,7 @@ std::optional<Failure> save_unit_file(const std::filesystem::path& program_folde
         return invalid_units(units);
     }
     try {
-        ReplacementFile file(*path, "unit file " + units + ".csv", LinkedTarget::WrittenThrough);
+        ReplacementFile file(*path, path->string(), LinkedTarget::WrittenThrough);
         TextBlock& out = file.buffer();
         const std::size_t data_rows = table.row_count() - 1;
         for (std::size_t row = 1; row <= data_rows; ++row) {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <algorithm>
 #include <array>
 
@@ -60,10 +61,21 @@ void AlertGrid::apply_column_layout(AlertTableModel& model) {
 }
 
 int AlertGrid::needed_width(int column) const {
-    int width = horizontalHeader()->sectionSizeHint(column);
     if (!model()) {
-        return width;
+        return 0;
     }
+    // The title needs its text and the style's margins around the label, which is less than
+    // the header's own size hint (that keeps room for a sort arrow the grid never shows).
+    const QHeaderView* header = horizontalHeader();
+    const QString title = model()->headerData(column, Qt::Horizontal).toString();
+    QStyleOptionHeader probe;
+    probe.initFrom(header);
+    probe.rect = QRect(0, 0, 1000, header->height());
+    probe.text = title;
+    const int label_margins =
+        probe.rect.width() -
+        header->style()->subElementRect(QStyle::SE_HeaderLabel, &probe, header).width();
+    int width = header->fontMetrics().horizontalAdvance(title) + label_margins + 1;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     // A grid line takes one pixel of each column.

@@ -103,8 +103,9 @@ TEST(UnitFile, FailedLoadsNameTheFileAndKeepTheRowsReadSoFar) {
     failure = load_unit_file(folder.path(), "kph", table);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), FailureKind::FileNotFound);
-    EXPECT_EQ(failure->description(),
-              "File not found: cannot open 'unit file kph.csv': No such file or directory");
+    EXPECT_EQ(failure->description(), "File not found: cannot open '" +
+                                          (folder.path() / "kph.csv").string() +
+                                          "': No such file or directory");
     EXPECT_EQ(titles_of(table), alert_table_titles("kph"));
     EXPECT_EQ(table.row_count(), 1u);
 }
@@ -254,7 +255,9 @@ TEST(SaveValues, AsksFirstAndKeepsTheFlagWhenTheSaveFails) {
     EXPECT_TRUE(unsaved_edits);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
-    EXPECT_NE(dialogs.messages[0].text.find("unit file mph.csv"), std::string::npos);
+    EXPECT_NE(
+        dialogs.messages[0].text.find("'" + (folder / "not-a-folder" / "mph.csv").string() + "'"),
+        std::string::npos);
     EXPECT_EQ(read_bytes(folder / "not-a-folder"), "x");
 }
 

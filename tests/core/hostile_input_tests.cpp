@@ -601,8 +601,9 @@ TEST(HostileUnitFile, MissingUnitFileIsNamedWithTheReason) {
     AlertTable table = table_of(2);
     const std::optional<Failure> failure = load_unit_file(folder.path(), "kph", table);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->description(),
-              "File not found: cannot open 'unit file kph.csv': No such file or directory");
+    EXPECT_EQ(failure->description(), "File not found: cannot open '" +
+                                          (folder / "kph.csv").string() +
+                                          "': No such file or directory");
     EXPECT_EQ(table.row_count(), 1u);
     EXPECT_EQ(table.cell(0, AlertColumn::Distance), "Distance (Meters)");
 }
@@ -612,12 +613,12 @@ TEST(HostileUnitFile, FailedSaveLeavesThePreviousUnitFileExactlyAsItWas) {
         const char* name;
         rlim_t file_size_limit;  // RLIM_INFINITY: no full disk
         std::string program_subfolder;
-        std::string error;
+        std::string error;  // "{}" stands for the unit file's path
     };
     const std::vector<Case> cases = {
-        {"full disk", 16, "", "Write error: cannot write 'unit file mph.csv': File too large"},
+        {"full disk", 16, "", "Write error: cannot write '{}': File too large"},
         {"program folder path through a regular file", RLIM_INFINITY, "blocker",
-         "Access denied: cannot create 'unit file mph.csv': Not a directory"},
+         "Access denied: cannot create '{}': Not a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -634,7 +635,9 @@ TEST(HostileUnitFile, FailedSaveLeavesThePreviousUnitFileExactlyAsItWas) {
             failure = save_unit_file(folder / c.program_subfolder, "mph", table_of(40));
         }
         ASSERT_TRUE(failure.has_value());
-        EXPECT_EQ(failure->description(), c.error);
+        std::string error = c.error;
+        error.replace(error.find("{}"), 2, (folder / c.program_subfolder / "mph.csv").string());
+        EXPECT_EQ(failure->description(), error);
         EXPECT_EQ(read_bytes(folder / "mph.csv"), previous);
         EXPECT_EQ(folder.listing(), "blocker\nmph.csv\n");
     }

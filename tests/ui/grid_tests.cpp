@@ -1,6 +1,7 @@
 // The grid: keys typed into it reach the table editing with the current cell, the other
 // column is recalculated for every row, and the presentation is re-applied at every load.
 #include <QHeaderView>
+#include <numeric>
 
 #include "window_fixture.h"
 
@@ -65,7 +66,6 @@ TEST_F(WindowTest, GridHasNoEditorAndArrowKeysOnlyMoveTheCurrentCell) {
 
 TEST_F(WindowTest, ColumnWidthsAndAlignmentsAreReappliedAtEveryLoad) {
     start_window();
-    const std::vector<int> widths = {53, 80, 93, 60};  // 800, 1200, 1400, 900 twips
     auto shown_widths = [this] {
         std::vector<int> shown;
         for (int column = 0; column < 4; ++column) {
@@ -73,13 +73,21 @@ TEST_F(WindowTest, ColumnWidthsAndAlignmentsAreReappliedAtEveryLoad) {
         }
         return shown;
     };
-    EXPECT_EQ(shown_widths(), widths);
+    // Fitted to the texts, the columns fill the room beside the scroll bar.
+    const std::vector<int> mph_widths = shown_widths();
+    EXPECT_EQ(std::accumulate(mph_widths.begin(), mph_widths.end(), 0),
+              grid()->maximumViewportSize().width());
     grid()->horizontalHeader()->resizeSection(2, 200);  // as a user dragging the divider
     ASSERT_EQ(grid()->columnWidth(2), 200);
 
     item("menu_kph")->trigger();
+    const std::vector<int> kph_widths = shown_widths();
+    EXPECT_EQ(std::accumulate(kph_widths.begin(), kph_widths.end(), 0),
+              grid()->maximumViewportSize().width());
+    EXPECT_GT(kph_widths[2], mph_widths[2]) << "\"Distance (Meters)\" is the longer title";
+    item("menu_mph")->trigger();
+    EXPECT_EQ(shown_widths(), mph_widths);
 
-    EXPECT_EQ(shown_widths(), widths);
     const QAbstractItemModel* model = grid()->model();
     for (int column = 1; column < 4; ++column) {
         EXPECT_EQ(model->index(0, column).data(Qt::TextAlignmentRole).toInt(),

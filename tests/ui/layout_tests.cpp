@@ -50,13 +50,14 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
               text1->palette().color(QPalette::ToolTipBase));
 }
 
-TEST_F(WindowTest, MenusHoldExactlyTheirItemsWithoutAccessOrShortcutKeys) {
+TEST_F(WindowTest, MenusHoldExactlyTheirItemsWithTheirAccessAndShortcutKeys) {
     start_window();
     struct Entry {
         const char* name;
-        const char* text;  // nullptr for a separator
+        const char* text;  // with "&" before the access key; nullptr for a separator
         bool checkable;
         bool checked;
+        QKeySequence shortcut;
     };
     struct Menu {
         const char* name;
@@ -65,20 +66,21 @@ TEST_F(WindowTest, MenusHoldExactlyTheirItemsWithoutAccessOrShortcutKeys) {
     };
     const std::vector<Menu> menus = {
         {"menu_file",
-         "File",
-         {{"menu_select_convert", "Select and Convert Files", false, false},
-          {"menu_spacer2", nullptr, false, false},
-          {"menu_save_values", "Save Values", false, false},
-          {"menu_spacer1", nullptr, false, false},
-          {"menu_exit", "Exit", false, false}}},
+         "&File",
+         {{"menu_select_convert", "&Select and Convert Files", false, false,
+           QKeySequence(Qt::CTRL | Qt::Key_O)},
+          {"menu_spacer2", nullptr, false, false, {}},
+          {"menu_save_values", "Save &Values", false, false, QKeySequence(Qt::CTRL | Qt::Key_S)},
+          {"menu_spacer1", nullptr, false, false, {}},
+          {"menu_exit", "E&xit", false, false, QKeySequence(Qt::CTRL | Qt::Key_Q)}}},
         {"menu_units",
-         "Units",
-         {{"menu_mph", "MPH", true, true}, {"menu_kph", "KPH", true, false}}},
+         "&Units",
+         {{"menu_mph", "&MPH", true, true, {}}, {"menu_kph", "&KPH", true, false, {}}}},
         {"menu_alert_type",
-         "Alert Type",
-         {{"menu_alert_standard", "Standard", true, true},
-          {"menu_alert_always", "Always Shown", true, false}}},
-        {"menu_about", "About", {{"menu_aboutSpeedvane", "About Speedvane", false, false}}},
+         "&Alert Type",
+         {{"menu_alert_standard", "&Standard", true, true, {}},
+          {"menu_alert_always", "&Always Shown", true, false, {}}}},
+        {"menu_about", "A&bout", {{"menu_aboutSpeedvane", "&About Speedvane", false, false, {}}}},
     };
     const QList<QAction*> bar = window->menuBar()->actions();
     ASSERT_EQ(bar.size(), static_cast<qsizetype>(menus.size()));
@@ -99,8 +101,7 @@ TEST_F(WindowTest, MenusHoldExactlyTheirItemsWithoutAccessOrShortcutKeys) {
             }
             EXPECT_EQ(action->isCheckable(), e.checkable) << e.name;
             EXPECT_EQ(action->isChecked(), e.checked) << e.name;
-            EXPECT_TRUE(action->shortcuts().isEmpty()) << e.name;
-            EXPECT_FALSE(action->text().contains('&')) << e.name;
+            EXPECT_EQ(action->shortcut(), e.shortcut) << e.name;
         }
     }
 }

@@ -1,4 +1,5 @@
 // Start-up: settings file, the two status lines, the table of the current units, shown window.
+#include <QCoreApplication>
 #include <optional>
 
 #include "common/program_identity.h"
@@ -57,26 +58,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   false, false, "Speed (MPH)", "Fixed,5,110"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StartupTest, MissingUnitFileIsReportedAfterTheStatusLinesAndBeforeTheWindowShows) {
+TEST_F(StartupTest, MissingUnitFileIsReportedOverTheShownWindowWithItsPath) {
     folder.write("settings.ini", "units=kph\r\nalways=False\r\n");
     std::filesystem::remove(folder / "kph.csv");
-    bool visible_at_message = true;
+    bool visible_at_message = false;
     std::string status_at_message;
     dialogs.on_message = [&] {
         visible_at_message = window->isVisible();
         status_at_message = status_text();
     };
     start_window();
-
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
-    EXPECT_NE(dialogs.messages[0].text.find("kph.csv"), std::string::npos)
-        << dialogs.messages[0].text;
-    EXPECT_FALSE(visible_at_message);
-    EXPECT_EQ(status_at_message, kOpeningLines);
+    // The table is in place before the window shows; the box waits for the window.
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(grid()->model()->rowCount(), 0);
     EXPECT_EQ(grid()->model()->headerData(2, Qt::Horizontal).toString(), "Distance (Meters)");
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The alert table could not be loaded.\nFile not found: cannot open '" +
+                  (folder / "kph.csv").string() + "': No such file or directory");
+    EXPECT_TRUE(visible_at_message);
+    EXPECT_EQ(status_at_message, kOpeningLines);
 }
 
 }  // namespace
