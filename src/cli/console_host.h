@@ -19,6 +19,9 @@ struct Console {
     using Clock = std::chrono::steady_clock;
     using Now = Clock::time_point (*)();
 
+    Console(std::ostream& out_stream, std::ostream& err_stream)
+        : out(out_stream), err(err_stream) {}
+
     std::ostream& out;  // the status lines
     std::ostream& err;  // failures and the progress line
     // Only a terminal gets the progress line: in a log file or a pipe it would be noise.

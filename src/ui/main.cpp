@@ -30,17 +30,11 @@ void name_the_application() {
 }
 
 int convert_on_the_console(const speedvane::cli::ConsoleConversion& conversion) {
-    speedvane::cli::Console console{
-        .out = std::cout,
-        .err = std::cerr,
-        .err_is_terminal = ::isatty(STDERR_FILENO) == 1,
-        .notation = speedvane::ui::number_notation_of(QLocale::system()),
-        .local_date_time_text =
-            [] {
-                return speedvane::ui::date_time_text(QDateTime::currentDateTime(),
-                                                     QLocale::system());
-            },
-        .now = &speedvane::cli::Console::Clock::now,
+    speedvane::cli::Console console(std::cout, std::cerr);
+    console.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
+    console.notation = speedvane::ui::number_notation_of(QLocale::system());
+    console.local_date_time_text = [] {
+        return speedvane::ui::date_time_text(QDateTime::currentDateTime(), QLocale::system());
     };
     return speedvane::cli::convert_from_console(speedvane::ui::program_folders(), conversion,
                                                 console);

@@ -1,0 +1,231 @@
+// The real program started as a script starts it, with no display: --help, --version,
+// --convert and its exit statuses, and the program folder left as it was.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <regex>
+
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace speedvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+
+struct Finished {
+    int status = -1;  // the exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs the program in folder with the arguments; the environment is this test's without any
+// display, so that a program that wanted one would fail.
+Finished run_program(const fs::path& program, const fs::path& folder,
+                     const std::vector<std::string>& arguments) {
+    const fs::path out_file = folder / ".stdout";
+    const fs::path err_file = folder / ".stderr";
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            variable.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+            environment.push_back(variable);
+        }
+    }
+    std::vector<char*> env_pointers;
+    for (std::string& variable : environment) {
+        env_pointers.push_back(variable.data());
+    }
+    env_pointers.push_back(nullptr);
+    std::vector<std::string> words = {program.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int none = ::open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || none < 0 || ::chdir(folder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::dup2(none, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execve(argv[0], argv.data(), env_pointers.data());
+        ::_exit(127);
+    }
+    Finished finished;
+    int wait_status = 0;
+    if (child > 0 && ::waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) {
+        finished.status = WEXITSTATUS(wait_status);
+    }
+    finished.out = read_bytes(out_file);
+    finished.err = read_bytes(err_file);
+    fs::remove(out_file);
+    fs::remove(err_file);
+    return finished;
+}
+
+constexpr const char* kMphTable =
+    "\"Fixed\",\"30\",\"100\",\"2\"\r\n\"Fixed\",\"Unknown\",\"250\",\"\"\r\n";
+constexpr const char* kSettings = "units=kph\r\nalways=True\r\n";
+constexpr const char* kWorkedExample =
+    "; speed cameras\r\n"
+    "-0.1234,51.5678,Camera@30,On the bridge\r\n"
+    "-0.2000,51.6000,Junction\r\n"
+    "-0.3000,51.7000\r\n";
+
+// The program in a folder of its own, beside the settings file and the unit files it reads.
+class CommandLineTest : public ::testing::Test {
+  protected:
+    CommandLineTest() {
+        fs::copy_file(SPEEDVANE_EXECUTABLE, program / "speedvane");
+        program.write("mph.csv", kMphTable);
+        fs::copy_file(fs::path(SPEEDVANE_DATA_DIR) / "kph.csv", program / "kph.csv");
+        program.write("settings.ini", kSettings);
+        kph_table = read_bytes(program / "kph.csv");
+    }
+    Finished run(const std::vector<std::string>& arguments) {
+        return run_program(program / "speedvane", lists.path(), arguments);
+    }
+    void expect_program_folder_unchanged() {
+        EXPECT_EQ(program.listing(), "kph.csv\nmph.csv\nsettings.ini\nspeedvane\n");
+        EXPECT_EQ(read_bytes(program / "settings.ini"), kSettings);
+        EXPECT_EQ(read_bytes(program / "mph.csv"), kMphTable);
+        EXPECT_EQ(read_bytes(program / "kph.csv"), kph_table);
+    }
+
+    testing::TempFolder program;
+    testing::TempFolder lists;
+    std::string kph_table;
+};
+
+TEST_F(CommandLineTest, HelpAndVersionNeedNoDisplay) {
+    const Finished help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: speedvane [options] [FILE...]\n", 0), 0u) << help.out;
+    for (const char* option :
+         {"--convert", "--units <mph|kph>", "--always-shown", "--standard", "--version"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(help.out.find("-platform"), std::string::npos) << "Qt's own options stay hidden";
+    EXPECT_EQ(help.err, "");
+
+    const Finished version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Speedvane " + std::to_string(SPEEDVANE_VERSION_MAJOR) + "." +
+                               std::to_string(SPEEDVANE_VERSION_MINOR) + "." +
+                               std::to_string(SPEEDVANE_VERSION_REVISION) + "\n");
+    EXPECT_EQ(version.out, "Speedvane 1.1.2\n");
+    EXPECT_EQ(version.err, "");
+    expect_program_folder_unchanged();
+}
+
+TEST_F(CommandLineTest, WorkedExampleConvertsToTheGoldenFile) {
+    lists.write("Fixed.csv", kWorkedExample);
+    // The settings file says kph and Always Shown; the options say otherwise for this run.
+    const Finished run_result = run({"--convert", "--units", "mph", "--standard", "Fixed.csv"});
+
+    EXPECT_EQ(run_result.status, 0) << run_result.err;
+    EXPECT_EQ(read_bytes(lists / "Fixed.gpx"),
+              read_bytes(fs::path(SPEEDVANE_GOLDEN_DIR) / "worked_example_standard.gpx"));
+    EXPECT_EQ(read_bytes(lists / "Fixed.csv.old"), kWorkedExample);
+    const std::regex status_lines(
+        "Started converting at [^\n]+\\.\\.\\.\n"
+        "\n"
+        "Converted 'Fixed.csv' - 4 Items\n"
+        "\n"
+        "Finished converting at [^\n]+\\.\n");
+    EXPECT_TRUE(std::regex_match(run_result.out, status_lines)) << run_result.out;
+    EXPECT_EQ(run_result.err, "");
+    expect_program_folder_unchanged();
+}
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* error;  // a part of what standard error shows
+    friend void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExitStatusTest : public CommandLineTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitStatusTest, StatusTellsHowTheRunWent) {
+    const ExitCase& c = GetParam();
+    lists.write("A.csv", kWorkedExample);
+    lists.write("B.csv", kWorkedExample);
+    lists.write("Bad.csv", "1,2\r\n\r\n");
+
+    const Finished finished = run(c.arguments);
+
+    EXPECT_EQ(finished.status, c.status) << finished.err;
+    EXPECT_NE(finished.err.find(c.error), std::string::npos) << finished.err;
+    if (c.status == 2) {
+        EXPECT_NE(finished.err.find("Usage: speedvane"), std::string::npos);
+        EXPECT_EQ(finished.out, "");
+        EXPECT_EQ(lists.listing(), "A.csv\nB.csv\nBad.csv\n") << "nothing converted";
+    }
+    expect_program_folder_unchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ExitStatusTest,
+    ::testing::Values(
+        ExitCase{"all_converted", {"--convert", "A.csv", "B.csv"}, 0, ""},
+        ExitCase{"one_failing",
+                 {"--convert", "A.csv", "Bad.csv", "B.csv"},
+                 1,
+                 "Error : Subscript out of range in line 2 of 'Bad.csv'\n"},
+        ExitCase{"missing_file", {"--convert", "Missing.csv"}, 1, "Error : File not found"},
+        ExitCase{"unknown_option", {"--convert", "--fast", "A.csv"}, 2, "Unknown option 'fast'"},
+        ExitCase{"no_files", {"--convert"}, 2, "--convert needs at least one file"},
+        ExitCase{"units_other_than_mph_or_kph",
+                 {"--convert", "--units", "MPH", "A.csv"},
+                 2,
+                 "--units takes mph or kph"},
+        ExitCase{"units_without_a_value",
+                 {"--convert", "A.csv", "--units"},
+                 2,
+                 "Missing value after '--units'"},
+        ExitCase{"both_alert_types",
+                 {"--convert", "--always-shown", "--standard", "A.csv"},
+                 2,
+                 "exclude each other"},
+        ExitCase{"choice_without_convert",
+                 {"--units", "kph", "A.csv"},
+                 2,
+                 "--units is an option of --convert"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLineTest, OneFailingListStillLetsTheOthersConvertAndLogs) {
+    lists.write("A.csv", kWorkedExample);
+    lists.write("Bad.csv", "1,2\r\n\r\n");
+    lists.write("B.csv", kWorkedExample);
+    const Finished finished = run({"--convert", "A.csv", "Bad.csv", "B.csv"});
+    EXPECT_EQ(finished.status, 1);
+    const std::regex status_lines(
+        "Started converting at [^\n]+\\.\\.\\.\n\n"
+        "Converting 3 files \\.\\.\\.\n"
+        "Converted 'A.csv' - 4 Items\n"
+        "Converted 'B.csv' - 4 Items\n\n"
+        "Finished converting at [^\n]+\\.\n");
+    EXPECT_TRUE(std::regex_match(finished.out, status_lines)) << finished.out;
+    EXPECT_EQ(finished.err, "Error : Subscript out of range in line 2 of 'Bad.csv'\n");
+    EXPECT_EQ(lists.listing(), "A.csv.old\nA.gpx\nB.csv.old\nB.gpx\nBad.csv\n");
+}
+
+}  // namespace
+}  // namespace speedvane
