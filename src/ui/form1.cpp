@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
 #include <optional>
 
 #include "alerts/alert_table_commands.h"
@@ -211,9 +212,20 @@ void Form1::form_load() {
                 {std::move(message.text), std::move(message.title), message.icon});
         }
         m_startup_messages_pending = true;
-        // After the window has been placed and drawn.
+        // A box centres itself over the window it belongs to, so it waits until the window is
+        // on the screen: where a window manager places the window, only its first exposure
+        // tells that the place is known.
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
         QMetaObject::invokeMethod(this, &Form1::show_startup_messages, Qt::QueuedConnection);
     }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Form1::show_startup_messages() {

@@ -58,6 +58,8 @@ class Form1 : public QMainWindow, private BatchHost {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Waits for the window's first exposure before the start-up boxes show.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // A turn of the event loop during a conversion, with the progress caption when due.

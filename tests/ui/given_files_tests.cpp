@@ -147,7 +147,7 @@ TEST_F(GivenFilesTest, FilesFromTheCommandLineWaitForTheStartUpBox) {
     const std::string opening = status_text();
     ASSERT_TRUE(window->convert_files(cli::files_named({path})));
 
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->run_under_way(); }, 2000));
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(status_at_message, opening);

@@ -1,5 +1,6 @@
 // Start-up: settings file, the two status lines, the table of the current units, shown window.
 #include <QCoreApplication>
+#include <QtTest/QTest>
 #include <optional>
 
 #include "common/program_identity.h"
@@ -74,8 +75,8 @@ TEST_F(StartupTest, MissingUnitFileIsReportedOverTheShownWindowWithItsPath) {
     EXPECT_EQ(grid()->model()->headerData(2, Qt::Horizontal).toString(), "Distance (Meters)");
     EXPECT_TRUE(dialogs.messages.empty());
 
-    QCoreApplication::processEvents();
-
+    // The box comes when the window is first exposed on the screen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.empty(); }, 2000));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(dialogs.messages[0].text,
