@@ -39,29 +39,6 @@ QRect twips_rect(int left, int top, int width, int height) {
     return QRect(twips(left), twips(top), twips(width), twips(height));
 }
 
-// Stands in for the message boxes while the window is not yet on the screen: a box shown then
-// would open on its own, away from the window it belongs to.
-class HoldingDialogs : public UserDialogs {
-  public:
-    explicit HoldingDialogs(UserDialogs& shown) : m_shown(shown) {}
-
-    bool ask_yes_no(const std::string& question) override { return m_shown.ask_yes_no(question); }
-    void show_message(const std::string& text, const std::string& title,
-                      MessageIcon icon) override {
-        held.push_back({text, title, icon});
-    }
-
-    struct Message {
-        std::string text;
-        std::string title;
-        MessageIcon icon;
-    };
-    std::vector<Message> held;
-
-  private:
-    UserDialogs& m_shown;
-};
-
 // The local files of a drag, in its order; nothing when any of it is not a file on this
 // machine (a web address, a folder), since the run could only report it as failed.
 std::optional<std::vector<std::string>> dropped_files(const QMimeData* data) {
@@ -89,6 +66,7 @@ Form1::Form1(std::filesystem::path program_folder, UserDialogs& dialogs, PointLi
       m_chooser(chooser),
       m_clock(std::move(clock)),
       m_notation(number_notation_of(QLocale::system())),
+      m_startup_messages(dialogs),
       m_pump(pump_clock) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
@@ -203,14 +181,9 @@ void Form1::form_load() {
     sync_check_marks();
     status(std::string(kProgramTitle) + " " + attribution_notice());
     status("");
-    HoldingDialogs holding(m_dialogs);
-    populate_Grid(holding);
+    populate_Grid(m_startup_messages);
     show();
-    if (!holding.held.empty()) {
-        for (HoldingDialogs::Message& message : holding.held) {
-            m_startup_messages.push_back(
-                {std::move(message.text), std::move(message.title), message.icon});
-        }
+    if (!m_startup_messages.empty()) {
         m_startup_messages_pending = true;
         // A box centres itself over the window it belongs to, so it waits until the window is
         // on the screen: where a window manager places the window, only its first exposure
@@ -229,11 +202,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::show_startup_messages() {
-    for (const HeldMessage& message : std::exchange(m_startup_messages, {})) {
-        m_dialogs.show_message(message.text, message.title, message.icon);
-    }
+    m_startup_messages.show_all();
     m_startup_messages_pending = false;
-    if (!m_files_after_startup.empty()) {
+    if (m_run_after_startup) {
+        m_run_after_startup = false;
         run_batch(std::exchange(m_files_after_startup, {}));
     }
 }
@@ -305,6 +277,7 @@ void Form1::run_batch(std::vector<ChosenFile> files) {
     if (m_startup_messages_pending) {
         // A start-up box is open; its event loop must not run the batch underneath it.
         m_files_after_startup = std::move(files);
+        m_run_after_startup = true;
         return;
     }
     m_given_files = std::move(files);

@@ -10,6 +10,7 @@
 #include "conversion/batch_run.h"
 #include "settings/window_settings.h"
 #include "ui/event_pump.h"
+#include "ui/held_messages.h"
 #include "ui/regional_settings.h"
 
 class QAction;
@@ -112,14 +113,10 @@ class Form1 : public QMainWindow, private BatchHost {
     std::vector<ChosenFile> m_given_files;
 
     // Message boxes of the start-up (a unit file that cannot be loaded) wait until the window
-    // is on the screen, so that they open over it; given files wait for them.
-    struct HeldMessage {
-        std::string text;
-        std::string title;
-        MessageIcon icon;
-    };
-    std::vector<HeldMessage> m_startup_messages;
+    // is on the screen, so that they open over it; a run asked for meanwhile waits for them.
+    HeldMessages m_startup_messages;
     bool m_startup_messages_pending = false;
+    bool m_run_after_startup = false;
     std::vector<ChosenFile> m_files_after_startup;
     EventPump m_pump;
 
