@@ -2,8 +2,9 @@
 # The real program in a real X server: the built executable in a program folder of its own,
 # a point list named on the command line converted at start, one converted through Ctrl+O and
 # the file-open dialog and one through the File menu (driven with xdotool), a close request
-# from a window manager, and the settings file it leaves behind. Then a start without unit
-# files: the box that reports it opens over the main window.
+# from a window manager, and the settings file it leaves behind. Then a run under a file size
+# limit that a GPX file exceeds, and a start without unit files: the box that reports it opens
+# over the main window.
 #
 # Usage: end_to_end.sh <speedvane executable> <folder with mph.csv and kph.csv> <screenshot>
 # Exits 77 (skipped) when Xvfb, openbox, wmctrl, xdotool or ImageMagick's import is missing.
