@@ -2,18 +2,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 #include "alerts/alert_table.h"
 #include "alerts/unit_file.h"
-#include "common/byte_scan.h"
 #include "common/number_reading.h"
 #include "common/number_writing.h"
 #include "common/text_block.h"
-#include "common/xml_text.h"
+#include "conversion/coordinate_check.h"
 #include "conversion/distance_lookup.h"
 #include "conversion/gpx_writer.h"
+#include "conversion/line_shape.h"
+#include "conversion/padded_line.h"
+#include "conversion/point_line.h"
+#include "conversion/proximity_memo.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -27,11 +32,12 @@ AlertTable delivered_table(const char* units) {
     return table;
 }
 
-// One lookup per point: a tagged speed found among the title's rows, and a point without a
-// tag that falls through to the "Unknown" speed row.
+// One lookup without the memo (what the first point of each speed tag costs): a tagged speed
+// found among the title's rows, and a point without a tag that falls through to the
+// "Unknown" speed row.
 void lookup(benchmark::State& state, const char* units, std::string_view speed) {
     const AlertTable table = delivered_table(units);
-    DistanceLookup distance_lookup(table, "Fixed.csv", NumberNotation::period());
+    const DistanceLookup distance_lookup(table, "Fixed.csv", NumberNotation::period());
     for (auto _ : state) {
         benchmark::DoNotOptimize(&distance_lookup.find(speed));
     }
@@ -53,31 +59,70 @@ void feet_to_metres(benchmark::State& state) {
 }
 BENCHMARK(feet_to_metres);
 
-// The per-line checks and writes for a typical point: the character scan that also finds the
-// commas, the coordinate checks, and the GPX lines of one waypoint with its ready-made
-// extension block.
+// What the window's event pump pays for one look at the clock.
+void clock_read(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+    }
+}
+BENCHMARK(clock_read);
+
+// The per-line work for a typical point: the line's shape (plain or not, its commas), the
+// split, the coordinate checks, the memo's answer and the GPX lines of one waypoint.
 void line_handling(benchmark::State& state) {
-    // As the reader hands lines over: with readable bytes after the line.
     const std::string_view text = "12.345678,51.234567,Camera 42@30,A1 northbound near junction 7";
-    const std::string padded = std::string(text) + std::string(kReadableAfterScan, '\0');
-    const std::string_view line = std::string_view(padded).substr(0, text.size());
-    const std::string block = gpx::extension_block_and_end("201.22");
+    const std::string list = std::string(text) + "\r\n";
+    testing::TempFolder folder;
+    folder.write("list.csv", list);
+    PaddedLineReader reader;
+    int error = 0;
+    reader.open(folder / "list.csv", error);
+    PaddedLine line;
+    reader.next_line(line);
+    const AlertTable table = delivered_table("mph");
+    ProximityMemo memo(table, "Fixed.csv", NumberNotation::period(), true);
     TextBlock out;
     out.reserve(1 << 16);
+    GpxWriter gpx(out);
     for (auto _ : state) {
         out.clear();
-        benchmark::DoNotOptimize(scan_plain_line(line));
-        benchmark::DoNotOptimize(compare_decimal_magnitude_in_window(line.substr(10, 9), 90));
-        benchmark::DoNotOptimize(compare_decimal_magnitude_in_window(line.substr(0, 9), 180));
-        gpx::append_pieces<gpx::FieldText::AsTheyStand>(
-            out, gpx::kWaypointLat, gpx::Field{line.substr(10, 9)}, gpx::kWaypointLon,
-            gpx::Field{line.substr(0, 9)}, gpx::kWaypointName, gpx::Field{line.substr(20, 12)},
-            gpx::kNameComment, gpx::Field{line.substr(33)}, gpx::kCommentEnd,
-            std::string_view(block));
+        const LineShape shape = shape_of(line);
+        const PointLine point = split_point_line(line, shape);
+        benchmark::DoNotOptimize(is_latitude(point.lat));
+        benchmark::DoNotOptimize(is_longitude(point.lon));
+        Waypoint waypoint;
+        waypoint.lat = point.lat;
+        waypoint.lon = point.lon;
+        waypoint.plain = shape.plain;
+        waypoint.speed_tag = point.speed_tag();
+        waypoint.proximity = &memo.find(waypoint.speed_tag);
+        waypoint.name_text = point.name;
+        waypoint.has_comment = true;
+        waypoint.comment = point.comment;
+        gpx.write(waypoint);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
 }
 BENCHMARK(line_handling);
+
+// The two forms of the line scan on the same line.
+void line_shape_form(benchmark::State& state, LineShape (*form)(PaddedLine)) {
+    const std::string list = "12.345678,51.234567,Camera 42@30,A1 northbound near junction 7\r\n";
+    testing::TempFolder folder;
+    folder.write("list.csv", list);
+    PaddedLineReader reader;
+    int error = 0;
+    reader.open(folder / "list.csv", error);
+    PaddedLine line;
+    reader.next_line(line);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(form(line));
+    }
+}
+BENCHMARK_CAPTURE(line_shape_form, portable, &line_shape::portable);
+#if defined(__SSE2__)
+BENCHMARK_CAPTURE(line_shape_form, sse2, &line_shape::sse2);
+#endif
 
 }  // namespace

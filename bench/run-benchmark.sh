@@ -10,7 +10,9 @@
 # SPEEDVANE_BENCH_BABEL_RUNS_1M (GPSBabel runs at 1,000,000 lines, default 3: about 10 s each),
 # SPEEDVANE_BENCH_UNITS (mph or kph, default mph), SPEEDVANE_BENCH_ALERT (standard or always,
 # default standard), SPEEDVANE_BENCH_WINDOW (0 leaves out the window timing),
-# SPEEDVANE_BENCH_DIR (a folder for the lists, default a new temporary folder, removed after).
+# SPEEDVANE_BENCH_DIR (a folder for the lists, default a new temporary folder, removed after),
+# SPEEDVANE_BENCH_TABLES (the folder of the unit files, default the delivered data/; a saved
+# copy keeps the output comparable while the delivered tables change).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -20,6 +22,7 @@ babel_runs_small=${SPEEDVANE_BENCH_BABEL_RUNS:-5}
 babel_runs_1m=${SPEEDVANE_BENCH_BABEL_RUNS_1M:-3}
 units=${SPEEDVANE_BENCH_UNITS:-mph}
 alert=${SPEEDVANE_BENCH_ALERT:-standard}
+tables=$(cd "${SPEEDVANE_BENCH_TABLES:-data}" && pwd)
 sizes=(10000 100000 1000000)
 
 missing=()
@@ -66,7 +69,7 @@ for lines in "${sizes[@]}"; do
     "$driver" generate "$lines" list.csv
     # The type "Fixed" of the delivered tables occurs in the file title, as in real use.
     convert_prepare="cp list.csv Fixed.csv && rm -f Fixed.gpx Fixed.csv.old"
-    convert_command="'$driver' convert Fixed.csv '$root/data' $units $alert '$folder/convert.log'"
+    convert_command="'$driver' convert Fixed.csv '$tables' $units $alert '$folder/convert.log'"
     cat_prepare="rm -f copy.gpx"
     cat_command="cat Fixed.gpx > copy.gpx"
 
@@ -114,7 +117,7 @@ for lines in "${sizes[@]}"; do
 done
 
 echo
-echo "Speedvane conversion benchmark: $units, $alert alert type, delivered $units.csv table"
+echo "Speedvane conversion benchmark: $units, $alert alert type, $units.csv from $tables"
 echo "cores: $(nproc), $(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)"
 echo "median of $runs runs (GPSBabel: $babel_runs_small, at 1,000,000 lines $babel_runs_1m); times are whole"
 echo "processes measured by hyperfine; 'core s' is the conversion alone, timed inside the driver"

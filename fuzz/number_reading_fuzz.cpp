@@ -51,17 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain && std::fabs(*plain) > 90.001) {
         FUZZ_CHECK(magnitude.against_limit > 0, "a value above the limit compared as not above");
     }
-    // The windowed check gives the same answer, whatever the bytes after the text are.
-    for (const char after : {'0', '.', '-'}) {
-        const std::string line = std::string(text) + std::string(kDecimalWindow, after);
-        const DecimalMagnitude in_window =
-            compare_decimal_magnitude_in_window(std::string_view(line).substr(0, size), 90);
-        FUZZ_CHECK(in_window.valid == magnitude.valid &&
-                       (!magnitude.valid || (in_window.negative == magnitude.negative &&
-                                             in_window.against_limit == magnitude.against_limit)),
-                   "the windowed coordinate check differs");
-    }
-
     if (text.find('.') == std::string_view::npos) {
         std::string with_periods(text);
         for (char& c : with_periods) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang 14, AddressSanitizer + UndefinedBehaviorSanitizer) into
-# build/fuzz and runs each for SECONDS (default 60) on a scratch copy of its seed corpus in
-# fuzz/corpus/<target>. Exits non-zero on any crash, leak, timeout, out-of-memory or
+# Builds the libFuzzer targets with the fuzz preset (clang 14, AddressSanitizer +
+# UndefinedBehaviorSanitizer, into build/fuzz) and runs each for SECONDS (default 60) on a
+# scratch copy of its seed corpus in fuzz/corpus/<target>. Exits non-zero on any crash, leak, timeout, out-of-memory or
 # sanitizer report; the input that caused it is kept under build/fuzz/artifacts/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,12 +9,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build/fuzz
 targets=(field_reader_fuzz number_reading_fuzz point_list_conversion_fuzz unit_file_fuzz
-         settings_file_fuzz)
+         settings_file_fuzz scan_forms_fuzz conversion_differential_fuzz)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DSPEEDVANE_BUILD_UI=OFF -DSPEEDVANE_BUILD_TESTS=OFF \
-    -DSPEEDVANE_BUILD_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 
 # The targets write their scratch files into TMPDIR; a memory file system keeps the many
 # small writes and syncs of the unit file and settings saves fast.

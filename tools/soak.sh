@@ -17,10 +17,8 @@ build=build/fuzz
 schema_dir=${SPEEDVANE_SCHEMA_DIR:-$(cd .. && pwd)/shared/schemas}
 schema="$schema_dir/gpx-with-garmin-v2.xsd"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DSPEEDVANE_BUILD_UI=OFF -DSPEEDVANE_BUILD_TESTS=OFF \
-    -DSPEEDVANE_BUILD_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target soak_driver
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target soak_driver
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/speedvane-soak-XXXXXX")
 trap 'rm -rf "$work"' EXIT

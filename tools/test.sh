@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Speedvane with its tests, and runs every test: the
-# ordinary build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer and in
-# the optimised build, a short fuzzing run and a soak run of one large batch. Exits non-zero on
-# any failure.
+# Installs what is missing, checks the format of every C++ file, builds Speedvane with its
+# tests, and runs every test: the ordinary build, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer and in the optimised build, a short fuzzing run and a soak run of
+# one large batch. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-dependencies.sh
+
+# Every C++ file as clang-format (.clang-format) writes it.
+echo "=== clang-format ==="
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
 
 jobs=$(nproc)
 for preset in default sanitize; do

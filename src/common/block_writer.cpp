@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #if defined(__linux__)
 #include <fcntl.h>
@@ -11,23 +10,8 @@
 
 namespace speedvane {
 
-namespace {
-
-std::vector<TextBlock> touched_blocks(std::size_t count, std::size_t capacity) {
-    std::vector<TextBlock> blocks(count);
-    for (TextBlock& block : blocks) {
-        block.reserve(capacity);
-        std::memset(block.extend(capacity), 0, capacity);
-        block.clear();
-    }
-    return blocks;
-}
-
-}  // namespace
-
-BlockWriter::BlockWriter(std::FILE* file, std::size_t block_capacity)
+BlockWriter::BlockWriter(std::FILE* file)
     : m_file(file),
-      m_spare(touched_blocks(kQueueDepth, block_capacity)),
       m_end(static_cast<std::uint64_t>(std::max(0L, std::ftell(file)))),
       m_reserved(m_end),
       m_thread([this] { run(); }) {}
@@ -117,14 +101,12 @@ void BlockWriter::run() {
             return;  // stopped, nothing left to write
         }
         TextBlock& block = m_waiting.front();
-        m_busy = true;
         lock.unlock();
         reserve_for(block.size());
         errno = 0;
         const std::size_t put = std::fwrite(block.data(), 1, block.size(), m_file);
         const int error = put == block.size() ? 0 : (errno != 0 ? errno : EIO);
         lock.lock();
-        m_busy = false;
         m_end += put;
         if (m_error == 0) {
             m_error = error;

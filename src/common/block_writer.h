@@ -14,10 +14,10 @@ namespace speedvane {
 
 // Writes the blocks of one file on a thread of its own, so that filling the next blocks and
 // copying the earlier ones into the system's file cache happen at the same time: a long
-// conversion then takes about as long as the larger of the two instead of their sum. A few
-// blocks may wait, so that a moment's stall on either side does not stop the other. The
-// thread touches nothing but the blocks it was handed and the file; the file stays the
-// caller's, who closes it after finish().
+// conversion then takes about as long as the larger of the two instead of their sum. Up to
+// kQueueDepth blocks may wait, so that a moment's stall of the writer (it shares the memory
+// bus with the filling side) does not stop the filling side at once. The thread touches nothing but
+// the blocks it was handed and the file; the file stays the caller's, who closes it after finish().
 //
 // Where the system offers it, the writer reserves room for the file a few megabytes beyond its
 // data: filling room that is already the file's costs the file system markedly less than
@@ -25,25 +25,23 @@ namespace speedvane {
 // finish() gives back what was not used.
 class BlockWriter {
   public:
-    // The spare blocks are made at once, of block_capacity bytes each and touched, so that the
-    // memory a long file needs does not depend on how the two sides happened to keep pace.
-    BlockWriter(std::FILE* file, std::size_t block_capacity);
+    explicit BlockWriter(std::FILE* file);
     ~BlockWriter();  // waits for the blocks handed over
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 
-    // Takes the block to be written (waiting while kQueueDepth blocks wait already); block
-    // comes back empty, with the capacity of one written before where there is one. Returns
-    // 0, or the errno of the first write that failed (which may be that of an earlier block).
+    // Takes the block to be written, waiting while kQueueDepth blocks wait already; block
+    // comes back empty, with the capacity of one written before where there is one.
+    // Returns 0, or the errno of the first write that failed (which may be that of an earlier
+    // block).
     int hand_over(TextBlock& block);
 
     // Waits until every block handed over is written and gives back the space reserved beyond
     // them; 0 or the errno of the first failure.
     int finish();
 
-    // Six blocks of 1 MiB ride out the writer's slower moments, when it shares the memory bus
-    // with the filling side; three let the filling side wait for it several times a file.
-    static constexpr std::size_t kQueueDepth = 6;
+    // Blocks made as they are needed and kept once written: a short file uses one or two.
+    static constexpr std::size_t kQueueDepth = 3;
 
     // How far ahead of the written data the file's space is reserved.
     static constexpr std::uint64_t kReserveAhead = 8u << 20;
@@ -62,9 +60,8 @@ class BlockWriter {
     std::condition_variable m_block_written;  // the filling side sleeps on it, for room
     bool m_writer_asleep = false;
     bool m_filler_asleep = false;
-    std::deque<TextBlock> m_waiting;  // the front one is being written while m_busy
+    std::deque<TextBlock> m_waiting;  // the front one is being written
     std::vector<TextBlock> m_spare;   // written blocks, kept for their capacity
-    bool m_busy = false;
     bool m_stop = false;
     int m_error = 0;
     std::uint64_t m_end = 0;       // where the file's data ends: the next block goes there

@@ -43,24 +43,15 @@ inline bool all_digits(std::uint64_t word) {
 
 }  // namespace byte_scan
 
-// The first CR or LF in [first, last), or last.
+// The first CR or LF in [first, last), or last. Two forms with the same answer, both built
+// where the processor can run them, so that tests compare them: a portable one that tests
+// eight bytes at a time, and where the processor has SSE2 (every x86-64) one that tests 16.
 const char* find_line_end(const char* first, const char* last);
-
-// What one pass over a line of a point list found. A plain line holds only printable ASCII
-// (0x20 to 0x7F) and none of the characters '"', '&', '<' and '>': it needs no decoding, no
-// quote removal and no escaping, so its fields can be written as they stand. The commas and
-// the first '@' (where a name's speed tag starts) are found on the way; they are meant for
-// plain lines only.
-struct PlainLineScan {
-    bool plain = false;
-    std::size_t comma_count = 0;                    // commas found, counted up to 4
-    std::size_t commas[4] = {};                     // their positions
-    std::size_t first_at = std::string_view::npos;  // the position of the first '@'
-};
-
-// At least kReadableAfterScan bytes after the line must be readable (the scan looks at 16
-// bytes at a time and ignores those beyond the line).
-inline constexpr std::size_t kReadableAfterScan = 16;
-PlainLineScan scan_plain_line(std::string_view line);
+namespace line_end {
+const char* portable(const char* first, const char* last);
+#if defined(__SSE2__)
+const char* sse2(const char* first, const char* last);
+#endif
+}  // namespace line_end
 
 }  // namespace speedvane

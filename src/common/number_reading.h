@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -34,14 +35,8 @@ std::optional<double> parse_plain_decimal(std::string_view text);
 struct DecimalMagnitude {
     bool valid = false;     // the text is a plain decimal number
     bool negative = false;  // it has a minus sign
-    int against_limit = 0;  // its magnitude is below (-1), equal to (0) or above (1) the limit
+    std::strong_ordering against_limit = std::strong_ordering::equal;  // its magnitude's
 };
 DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit);
-
-// The same answer as compare_decimal_magnitude, for a text after which at least
-// kDecimalWindow bytes from its start can be read (they belong to the line it was cut from):
-// a text of up to that many bytes is then judged from one load of them.
-inline constexpr std::size_t kDecimalWindow = 16;
-DecimalMagnitude compare_decimal_magnitude_in_window(std::string_view text, unsigned limit);
 
 }  // namespace speedvane

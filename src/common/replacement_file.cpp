@@ -207,13 +207,13 @@ void ReplacementFile::fail_write(int error_number) {
 
 void ReplacementFile::write_out() {
     if (m_buffer.size() >= kBlockSize && !m_writer) {
-        m_writer = std::make_unique<BlockWriter>(m_file, kBlockSize + 4096);
+        m_writer = std::make_unique<BlockWriter>(m_file);
     }
     if (m_writer) {
         if (int error_number = m_writer->hand_over(m_buffer)) {
             fail_write(error_number);
         }
-        m_buffer.reserve(kBlockSize + 4096);  // a no-op while the writer has spare blocks
+        m_buffer.reserve(kBlockSize + 4096);  // a no-op when the writer gave back a block
         return;
     }
     if (m_buffer.empty()) {

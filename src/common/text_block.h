@@ -41,8 +41,8 @@ class TextBlock {
     // every one of them before the block is read. The scratch bytes after them, up to
     // scratch many, may be written too: they are not part of the block.
     char* extend(std::size_t count, std::size_t scratch = 0) {
-        if (m_capacity - m_size < count + scratch) {
-            reallocate(grown_capacity(count + scratch));
+        if (m_capacity - m_size < count + scratch) [[unlikely]] {
+            grow(count + scratch);
         }
         char* const end = m_bytes.get() + m_size;
         m_size += count;
@@ -57,6 +57,7 @@ class TextBlock {
     void push_back(char c) { *extend(1) = c; }
 
   private:
+    [[gnu::noinline]] void grow(std::size_t count) { reallocate(grown_capacity(count)); }
     std::size_t grown_capacity(std::size_t count) const {
         const std::size_t needed = m_size + count;
         return needed > 2 * m_capacity ? needed : 2 * m_capacity;

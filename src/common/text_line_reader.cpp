@@ -54,7 +54,7 @@ bool TextLineReader::open(int descriptor, int& error_number) {
         return false;
     }
     m_size = static_cast<std::uint64_t>(status.st_size);
-    m_buffer.assign(kBlockSize + kReadableAfterLine, '\0');
+    m_buffer.assign(kBlockSize + m_readable_after_line, '\0');
     m_begin = m_end = 0;
     m_eof = false;
     m_consumed = 0;
@@ -83,7 +83,7 @@ bool TextLineReader::fill() {
         m_begin = 0;
     }
     if (m_end == room()) {
-        m_buffer.resize(room() * 2 + kReadableAfterLine);
+        m_buffer.resize(room() * 2 + m_readable_after_line);
     }
     std::size_t got = std::fread(m_buffer.data() + m_end, 1, room() - m_end, m_file);
     m_end += got;

@@ -15,6 +15,13 @@ namespace speedvane {
 // lack its line end; a file ending in a line end has no empty line after it.
 class TextLineReader {
   public:
+    // readable_after_line: how many bytes after every line the caller may read (see
+    // next_line); they come from the line end, the lines after it, or unused room.
+    explicit TextLineReader(std::size_t readable_after_line = 0)
+        : m_readable_after_line(readable_after_line) {}
+    TextLineReader(const TextLineReader&) = delete;
+    TextLineReader& operator=(const TextLineReader&) = delete;
+
     // Opens the file; on failure returns false and sets error_number to the errno value.
     bool open(const std::filesystem::path& path, int& error_number);
     // Reads the file open at descriptor from its start, through a descriptor of its own: the
@@ -23,12 +30,10 @@ class TextLineReader {
     ~TextLineReader();
 
     // The next line without its line end, valid until the next call. False at the end of the
-    // file. Throws a ReadError Failure when the file cannot be read any further. At least
-    // kReadableAfterLine bytes after the line can be read as well (its line end, the lines
-    // after it, or unused room), so that a short field of the line can be looked at in one
-    // load of that size.
+    // file. Throws a ReadError Failure when the file cannot be read any further. The bytes
+    // promised at construction after the line can be read as well.
     bool next_line(std::string_view& line);
-    static constexpr std::size_t kReadableAfterLine = 16;
+    std::size_t readable_after_line() const { return m_readable_after_line; }
 
     // Bytes of the file consumed so far, line ends included, and the file's size at opening.
     std::uint64_t bytes_consumed() const { return m_consumed; }
@@ -38,9 +43,10 @@ class TextLineReader {
 
   private:
     bool fill();  // reads more; false at the end of the file
-    // The room for the file's bytes: the buffer without its last kReadableAfterLine bytes.
-    std::size_t room() const { return m_buffer.size() - kReadableAfterLine; }
+    // The room for the file's bytes: the buffer without its last readable_after_line bytes.
+    std::size_t room() const { return m_buffer.size() - m_readable_after_line; }
 
+    std::size_t m_readable_after_line;
     std::FILE* m_file = nullptr;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;  // first unconsumed byte in m_buffer

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,46 +20,26 @@ namespace speedvane {
 // in any letter case. The tag is read as a number whenever the table has a data row, so a tag
 // that is no number fails even where a speed cell equals it.
 //
-// One lookup serves one point list: the title's matches, and the row chosen for each of the
-// first few speed tags it meets, are worked out once and kept until the table changes, while
-// the distance cells are read at every call, so that edits made during a conversion take part
-// at once.
+// A lookup is worked out for the table as it stands when it is made (which rows each pass
+// walks); after any change of the table, make a new one. The conversion keeps its answers in
+// its proximity memo.
 class DistanceLookup {
   public:
     DistanceLookup(const AlertTable& table, std::string_view ftitle, NumberNotation notation);
 
-    // The distance cell of the chosen row, or the empty text when no row applies; valid until
-    // the table changes. Throws a TypeMismatch Failure when the speed tag is no number and the
-    // table has data rows.
-    const std::string& find(std::string_view speed);
+    // The chosen row (a data row), or 0 when no row applies. Throws a TypeMismatch Failure
+    // when the speed tag is no number and the table has data rows.
+    std::size_t find_row(std::string_view speed) const;
 
-    // The chosen row itself (a data row), or 0 when no row applies; find() gives its distance.
-    std::size_t find_row(std::string_view speed);
+    // The distance cell of the chosen row, or the empty text when no row applies.
+    const std::string& find(std::string_view speed) const;
 
   private:
-    void refresh();
-    // The row whose distance cell answers the speed tag, 0 when none applies.
-    std::size_t choose_row(std::string_view speed) const;
-
     const AlertTable& m_table;
-    std::string m_title;  // lower case
     NumberNotation m_notation;
-    std::uint64_t m_revision = 0;
-    bool m_fresh = false;
     std::vector<std::size_t> m_title_rows;     // rows whose type occurs in the title
     std::vector<std::size_t> m_fallback_rows;  // rows of type "unknown"
     std::vector<bool> m_speed_unknown;         // per row: the speed cell is "unknown"
-
-    // Speed tags already looked up (all numbers) and their chosen rows, 0 for none. A list
-    // uses a handful of speeds; the bound keeps one with a different tag on every line from
-    // growing the cache.
-    struct KnownSpeed {
-        std::string speed;
-        std::size_t row;
-    };
-    static constexpr std::size_t kKnownSpeedLimit = 32;
-    std::vector<KnownSpeed> m_known_speeds;
-    std::size_t m_last_known = 0;  // the entry that answered the last lookup
 };
 
 // One lookup, as the alert table stands: the text of the chosen distance cell or "".

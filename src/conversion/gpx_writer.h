@@ -1,16 +1,151 @@
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "common/text_block.h"
 #include "common/xml_text.h"
+#include "conversion/padded_line.h"
+#include "conversion/waypoint.h"
 
 namespace speedvane {
 
-// The lines of a GPX 1.1 waypoint file, each ended by CR LF, without indentation. Texts from
-// a point list are escaped ("&", "<", ">") on the way in; everything else passes unchanged.
+// Writes a GPX 1.1 waypoint file: every element on a line of its own, each line ended by
+// CR LF, without indentation:
+//
+//   <?xml version="1.0" encoding="UTF-8" standalone="no" ?>
+//   <gpx xmlns="http://www.topografix.com/GPX/1/1" creator="Speedvane" version="1.1" ...>
+//   <wpt lat="51.5678" lon="-0.1234">
+//   <name>Camera@30</name>
+//   <cmt>On the bridge</cmt>
+//   <extensions>
+//   <WaypointExtension xmlns="http://www.garmin.com/xmlschemas/GpxExtensions/v2" ...>
+//   <Proximity>30.49</Proximity>
+//   </WaypointExtension>
+//   </extensions>
+//   </wpt>
+//   ...
+//   </gpx>
+//
+// A bare waypoint has only its start and end lines; a point without a comment has no cmt
+// line; a Proximity of the empty text has no Proximity line. Texts from the point list are
+// escaped ("&", "<", ">"); the list's double quotes were removed before.
+class GpxWriter {
+  public:
+    explicit GpxWriter(TextBlock& out) : m_out(out) {}
+
+    void write_header();
+    void write_footer();
+
+    [[gnu::always_inline]] void write(const Waypoint& waypoint) {
+        // One branch picks the waypoint's lines; each form is then straight-line code.
+        if (waypoint.bare) {
+            write_as<Lines::Bare>(waypoint);
+        } else if (waypoint.always_shown_copy) {
+            write_as<Lines::AlwaysShownCopy>(waypoint);
+        } else if (waypoint.has_comment) {
+            write_as<Lines::NameAndComment>(waypoint);
+        } else {
+            write_as<Lines::Name>(waypoint);
+        }
+    }
+
+  private:
+    // Which lines a waypoint has besides its start and end.
+    enum class Lines { Bare, Name, NameAndComment, AlwaysShownCopy };
+
+    template <Lines lines>
+    [[gnu::always_inline]] void write_as(const Waypoint& waypoint) {
+        if (waypoint.plain) {
+            // Texts that need no escaping: the waypoint's size is counted first, then it is
+            // copied into room reserved for it at once, which is the whole cost of most.
+            SizeCount size;
+            write_waypoint<lines>(size, waypoint);
+            ReservedRoom room{m_out.extend(size.bytes, kLinePadding)};
+            write_waypoint<lines>(room, waypoint);
+        } else {
+            Escaping escaping{m_out};
+            write_waypoint<lines>(escaping, waypoint);
+        }
+    }
+
+    // The three ways of putting the waypoint's markup and texts: counting their bytes,
+    // copying them as they stand into reserved room, escaping the texts on the way.
+    struct SizeCount {
+        std::size_t bytes = 0;
+        void markup(std::string_view text) { bytes += text.size(); }
+        void text(PaddedLine text) { bytes += text.size(); }
+    };
+    struct ReservedRoom {
+        char* cursor;
+        [[gnu::always_inline]] void markup(std::string_view text) {
+            std::memcpy(cursor, text.data(), text.size());
+            cursor += text.size();
+        }
+        // A short text moves as one block of 16 bytes (it has the padding after it); what
+        // follows overwrites the bytes beyond it, or they fall into the padding reserved after
+        // the waypoint.
+        [[gnu::always_inline]] void text(PaddedLine text) {
+            static_assert(kLinePadding >= 16);
+            if (text.size() <= 16) {
+                char block[16];
+                std::memcpy(block, text.data(), 16);
+                std::memcpy(cursor, block, 16);
+            } else {
+                std::memcpy(cursor, text.data(), text.size());
+            }
+            cursor += text.size();
+        }
+    };
+    struct Escaping {
+        TextBlock& out;
+        void markup(std::string_view text) { out.append(text); }
+        void text(PaddedLine text) { append_xml_escaped(out, text.text()); }
+    };
+
+    // The waypoint's lines, in file order.
+    template <Lines lines, typename Put>
+    [[gnu::always_inline]] static void write_waypoint(Put& put, const Waypoint& waypoint) {
+        waypoint_start(put, waypoint.lat, waypoint.lon);
+        if constexpr (lines != Lines::Bare) {
+            name<lines>(put, waypoint);
+            if constexpr (lines == Lines::NameAndComment) {
+                comment(put, waypoint.comment);
+            }
+            put.markup(waypoint.proximity->extensions);
+        }
+        put.markup("</wpt>\r\n");
+    }
+    template <typename Put>
+    [[gnu::always_inline]] static void waypoint_start(Put& put, PaddedLine lat, PaddedLine lon) {
+        put.markup("<wpt lat=\"");
+        put.text(lat);
+        put.markup("\" lon=\"");
+        put.text(lon);
+        put.markup("\">\r\n");
+    }
+    template <Lines lines, typename Put>
+    [[gnu::always_inline]] static void name(Put& put, const Waypoint& waypoint) {
+        put.markup("<name>");
+        put.text(waypoint.name_text);
+        if constexpr (lines == Lines::AlwaysShownCopy) {
+            put.markup("-");
+            put.text(waypoint.speed_tag);
+        }
+        put.markup("</name>\r\n");
+    }
+    template <typename Put>
+    [[gnu::always_inline]] static void comment(Put& put, PaddedLine text) {
+        put.markup("<cmt>");
+        put.text(text);
+        put.markup("</cmt>\r\n");
+    }
+
+    TextBlock& m_out;
+};
+
 namespace gpx {
 
 inline constexpr std::string_view kNamespace = "http://www.topografix.com/GPX/1/1";
@@ -21,81 +156,10 @@ inline constexpr std::string_view kExtensionNamespace =
 inline constexpr std::string_view kExtensionSchema =
     "http://www.garmin.com/xmlschemas/GpxExtensions/v2/GpxExtensionsv2.xsd";
 
-// The XML declaration and the gpx start tag, with creator "Speedvane".
-void append_header(TextBlock& out);
-void append_footer(TextBlock& out);
-
-// The extensions block with the WaypointExtension, followed by the "</wpt>" line that ends
-// every waypoint; proximity in metres. An empty proximity gives the block without a Proximity
-// element (an empty one is not a valid distance). A point list uses a few distances, so the
-// conversion builds each block once.
-std::string extension_block_and_end(std::string_view proximity);
-
-// How texts of a point list go into the file: escaped, or as they stand when the caller has
-// seen that they hold no reserved character.
-enum class FieldText { Escaped, AsTheyStand };
-
-// A text taken from a line of the point list, as opposed to the file's own markup. At least
-// kFieldReadable bytes from its start can be read (the rest of its line and the bytes the
-// reader keeps readable after every line), so a short field is copied in one move.
-inline constexpr std::size_t kFieldReadable = 16;
-struct Field {
-    std::string_view text;
-};
-
-namespace detail {
-inline std::string_view view(std::string_view markup) {
-    return markup;
-}
-inline std::string_view view(Field field) {
-    return field.text;
-}
-inline void append_one(TextBlock& out, std::string_view markup) {
-    out.append(markup);
-}
-inline void append_one(TextBlock& out, Field field) {
-    append_xml_escaped(out, field.text);
-}
-
-// Copies a piece to cursor and gives the end of the copy. A short field is moved as a whole
-// block of kFieldReadable bytes, whose tail the pieces after it overwrite (or the room kept
-// after the output, see append_pieces); markup has a size known at compile time.
-[[gnu::always_inline]] inline char* copy_piece(char* cursor, std::string_view markup) {
-    std::memcpy(cursor, markup.data(), markup.size());
-    return cursor + markup.size();
-}
-[[gnu::always_inline]] inline char* copy_piece(char* cursor, Field field) {
-    if (field.text.size() <= kFieldReadable) {
-        char block[kFieldReadable];
-        std::memcpy(block, field.text.data(), kFieldReadable);
-        std::memcpy(cursor, block, kFieldReadable);
-    } else {
-        std::memcpy(cursor, field.text.data(), field.text.size());
-    }
-    return cursor + field.text.size();
-}
-}  // namespace detail
-
-// Appends markup and fields in order. Texts that need no escaping are copied into room made
-// once at the end of the output, which is the whole cost of writing most waypoints.
-template <FieldText mode, typename... Pieces>
-[[gnu::always_inline]] inline void append_pieces(TextBlock& out, const Pieces&... pieces) {
-    if constexpr (mode == FieldText::Escaped) {
-        (detail::append_one(out, pieces), ...);
-    } else {
-        char* cursor = out.extend((detail::view(pieces).size() + ...), kFieldReadable);
-        ((cursor = detail::copy_piece(cursor, pieces)), ...);
-    }
-}
-
-// The markup around the texts of a waypoint, as the GPX lines need it.
-inline constexpr std::string_view kWaypointLat = "<wpt lat=\"";
-inline constexpr std::string_view kWaypointLon = "\" lon=\"";
-inline constexpr std::string_view kWaypointBare = "\">\r\n</wpt>\r\n";  // no name: ends at once
-inline constexpr std::string_view kWaypointName = "\">\r\n<name>";
-inline constexpr std::string_view kNameEnd = "</name>\r\n";
-inline constexpr std::string_view kNameComment = "</name>\r\n<cmt>";
-inline constexpr std::string_view kCommentEnd = "</cmt>\r\n";
+// The extensions block of a waypoint, with the WaypointExtension and its Proximity in metres.
+// An empty proximity gives the block without a Proximity element (an empty one is not a valid
+// distance). A point list uses a few distances: the conversion's memo builds each block once.
+std::string extensions_block(std::string_view proximity);
 
 }  // namespace gpx
 }  // namespace speedvane

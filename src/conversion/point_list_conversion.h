@@ -4,6 +4,7 @@
 #include <string>
 
 #include "conversion/conversion_host.h"
+#include "conversion/waypoint.h"
 
 namespace speedvane {
 
@@ -23,8 +24,9 @@ std::string gpx_path_for(const std::string& fname);
 // place. The list is locked against a second conversion and must stay the file it was when
 // opened (PointListFiles). Throws a Failure describing what went wrong; returns the number of
 // lines read.
+// Every waypoint goes to the GPX file and, when second_receiver is set, to it as well.
 std::uint64_t convert_point_list(const std::string& fname, const std::string& ftitle,
-                                 ConversionHost& host);
+                                 ConversionHost& host, WaypointSink* second_receiver = nullptr);
 
 // convert_point_list for the window: a failure is shown in one message box, "Error : " and its
 // description, titled "An error has occured", with the critical icon. Always returns.

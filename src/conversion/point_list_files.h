@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/replacement_file.h"
-#include "common/text_line_reader.h"
+#include "conversion/padded_line.h"
 
 namespace speedvane {
 
@@ -34,7 +34,7 @@ class PointListFiles {
     PointListFiles(const PointListFiles&) = delete;
     PointListFiles& operator=(const PointListFiles&) = delete;
 
-    TextLineReader& reader() { return m_reader; }
+    PaddedLineReader& reader() { return m_reader; }
     ReplacementFile& gpx() { return *m_gpx; }
 
     // The GPX file is complete: finishes its writing and, when the list is unchanged, moves
@@ -76,7 +76,7 @@ class PointListFiles {
     // Members go in reverse order: an unfinished GPX file, then the reader, then the lock.
     Descriptor m_list;
     Identity m_opened;
-    TextLineReader m_reader;
+    PaddedLineReader m_reader;
     std::optional<ReplacementFile> m_gpx;
 };
 

@@ -24,11 +24,9 @@ bool closes_field(const char* quote, const char* end) {
 QuotedLine QuotedLineSplitter::split(std::string_view line) {
     // The rebuilt line is no longer than the line: its room is made once, and each byte is
     // copied by one pass over the line.
-    const std::size_t room = line.size() + kReadableAfter;
-    if (m_text.size() < room) {
-        m_text.resize(room);
-    }
-    char* const text = m_text.data();
+    std::string& room = m_text.start();
+    room.resize(line.size());
+    char* const text = room.data();
     char* out = text;
     const char* in = line.data();
     const char* const end = in + line.size();
@@ -69,8 +67,8 @@ QuotedLine QuotedLineSplitter::split(std::string_view line) {
         *out++ = ',';
         ++in;
     }
-    std::fill_n(out, kReadableAfter, '\0');
-    rebuilt.text = std::string_view(text, static_cast<std::size_t>(out - text));
+    room.resize(static_cast<std::size_t>(out - text));
+    rebuilt.text = m_text.line();
     return rebuilt;
 }
 

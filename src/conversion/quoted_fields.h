@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/padded_line.h"
+
 namespace speedvane {
 
 // A point line that holds double quotes, rebuilt from its first four fields the way lists in
@@ -20,10 +22,9 @@ namespace speedvane {
 // So a line whose quoted fields hold no comma gives the same fields as the same line with
 // every quote removed. Blanks are spaces and tabs.
 struct QuotedLine {
-    // The fields' texts in order, a comma between each two, followed by kReadableAfter bytes
-    // that can be read, as a line from the reader is. The first character is that of the line
-    // with every quote removed.
-    std::string_view text;
+    // The fields' texts in order, a comma between each two, padded as a line from the reader
+    // is. The first character is that of the line with every quote removed.
+    PaddedLine text;
     // Where text is parted into fields: the positions of the commas between them, not of those
     // inside a field. One fewer than the fields.
     std::array<std::size_t, 3> separators{};
@@ -32,13 +33,11 @@ struct QuotedLine {
 
 class QuotedLineSplitter {
   public:
-    static constexpr std::size_t kReadableAfter = 16;
-
     // The line rebuilt from its fields; valid until the next split.
     QuotedLine split(std::string_view line);
 
   private:
-    std::string m_text;
+    RebuiltLine m_text;
 };
 
 }  // namespace speedvane

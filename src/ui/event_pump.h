@@ -18,14 +18,14 @@ class EventPump {
 
     static constexpr std::chrono::milliseconds kTurnInterval{10};
     static constexpr std::chrono::milliseconds kProgressDelay{1000};
-    // A clock read costs some 30 ns, a short line of a point list a few hundred: the clock is
-    // read after every 8th line, or sooner once 16 KiB have been read (long lines), and at the
-    // first line of every file.
+    // A clock read costs about as much as the work on a short line (both are measured in
+    // bench/README.md): the clock is read after every 8th line, or sooner once 16 KiB have
+    // been read (long lines), and at the first line of every file.
     static constexpr unsigned kLinesPerClockRead = 8;
     static constexpr std::uint64_t kBytesPerClockRead = 16 * 1024;
 
     static constexpr int kNoProgress = -1;
-    // Small enough to come back in a register: the quiet answer of most lines costs nothing.
+    // Two small fields, returned by value: the quiet answer of most lines is cheap.
     struct Offer {
         bool turn_due = false;
         // Percent of the file's bytes read, when the window should show how far it has got;

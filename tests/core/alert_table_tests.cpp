@@ -9,14 +9,19 @@
 #include "alerts/alert_table_commands.h"
 #include "alerts/table_editing.h"
 #include "alerts/unit_file.h"
+#include "settings/settings_file.h"
 #include "support/child_process.h"
 #include "support/fake_host.h"
+#include "support/hostile_input.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::all_bytes;
+using testing::FileSizeLimit;
+using testing::kMegabyte;
 using testing::read_bytes;
 
 std::vector<AlertTable::Row> data_rows(const AlertTable& table) {
@@ -32,6 +37,16 @@ std::vector<AlertTable::Row> data_rows(const AlertTable& table) {
 AlertTable::Row titles_of(const AlertTable& table) {
     return {table.cell(0, AlertColumn::Type), table.cell(0, AlertColumn::Speed),
             table.cell(0, AlertColumn::Distance), table.cell(0, AlertColumn::Time)};
+}
+
+// A table of rows Fixed, 10, 20, ... with distances 100, 200, ...
+AlertTable table_of(std::size_t rows) {
+    AlertTable table;
+    table.set_titles(alert_table_titles("mph"));
+    for (std::size_t row = 1; row <= rows; ++row) {
+        table.append_row({"Fixed", std::to_string(row * 10), std::to_string(row * 100), "2"});
+    }
+    return table;
 }
 
 TEST(AlertTableTitles, FollowTheUnitsText) {
@@ -110,25 +125,39 @@ TEST(UnitFile, FailedLoadsNameTheFileAndKeepTheRowsReadSoFar) {
     EXPECT_EQ(table.row_count(), 1u);
 }
 
+// A units text (read from settings.ini, so anything) that holds a path names no unit file:
+// the table is neither read from nor written to anywhere outside the program folder.
 TEST(UnitFile, UnitsTextsThatWouldLeaveTheProgramFolderNameNoFile) {
     testing::TempFolder folder;
-    fs::create_directories(folder / "a");
-    folder.write("a/b.csv", "x,1,2,3\r\n");
+    const fs::path program = folder / "program";
+    fs::create_directories(program / "a");
+    const std::string bait = "\"Bait\",\"30\",\"999\",\"1\"\r\n";
+    folder.write("x.csv", bait);
+    folder.write("program/a/b.csv", bait);
+    const bool tmp_x_existed = fs::exists("/tmp/x.csv");
     const std::vector<std::string> outside = {
         "", "../x", "/tmp/x", "a/b", "a\\b", "..", std::string("a\0b", 3)};
     for (const std::string& units : outside) {
         SCOPED_TRACE(units);
-        EXPECT_FALSE(unit_file_path(folder.path(), units));
-        AlertTable table;
-        auto loaded = load_unit_file(folder.path(), units, table);
+        EXPECT_FALSE(unit_file_path(program, units));
+        AlertTable table = table_of(1);
+        auto loaded = load_unit_file(program, units, table);
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->kind(), FailureKind::InvalidUnitsName);
-        auto saved = save_unit_file(folder.path(), units, table);
+        if (!units.empty() && units.find('\0') == std::string::npos) {
+            EXPECT_EQ(loaded->description(), "Invalid units name: '" + units +
+                                                 "' names no unit file in the program folder");
+        }
+        EXPECT_EQ(table.row_count(), 1u);
+        auto saved = save_unit_file(program, units, table_of(1));
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->kind(), FailureKind::InvalidUnitsName);
+        EXPECT_EQ(read_bytes(folder / "x.csv"), bait);
+        EXPECT_EQ(read_bytes(program / "a" / "b.csv"), bait);
+        EXPECT_EQ(fs::exists("/tmp/x.csv"), tmp_x_existed);
     }
-    EXPECT_EQ(unit_file_path(folder.path(), "MPH"), folder / "MPH.csv");
-    EXPECT_EQ(folder.listing(), "a\n");
+    EXPECT_EQ(unit_file_path(program, "MPH"), program / "MPH.csv");
+    EXPECT_EQ(folder.listing(), "program\nx.csv\n");
 }
 
 // A unit file saved by a text editor that marks UTF-8 loads as without the mark: the first
@@ -223,6 +252,125 @@ TEST(UnitFile, LoadTakesTheMemoryOfTheTableAndOneTooLargeFails) {
     EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
     EXPECT_EQ(end.code, 0);
 }
+
+TEST(UnitFile, FieldCountsAndOddContentLoadWholeRowsOrSayWhereTheFileEnds) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<AlertTable::Row> rows;
+        std::string error;  // empty for a complete load
+    };
+    const std::string a_row = "\"Fixed\",\"30\",\"100\",\"2\"\r\n";
+    const AlertTable::Row fixed = {"Fixed", "30", "100", "2"};
+    std::string million_fields;
+    for (int field = 0; field < 1000000; ++field) {
+        million_fields += field == 0 ? "f" : ",f";
+    }
+    const std::vector<Case> cases = {
+        {"empty file", "", {}, ""},
+        {"4 fields", a_row, {fixed}, ""},
+        {"5 fields",
+         a_row + "\"x\"\r\n",
+         {fixed},
+         "Incomplete row: the unit file 'mph.csv' ends inside row 2 (1 of its 4 fields)"},
+        {"6 fields",
+         a_row + "x,y",
+         {fixed},
+         "Incomplete row: the unit file 'mph.csv' ends inside row 2 (2 of its 4 fields)"},
+        {"7 fields",
+         a_row + "x,y,z\r\n",
+         {fixed},
+         "Incomplete row: the unit file 'mph.csv' ends inside row 2 (3 of its 4 fields)"},
+        {"8 fields", a_row + a_row, {fixed, fixed}, ""},
+        {"blank line at the end",
+         a_row + "\r\n",
+         {fixed},
+         "Incomplete row: the unit file 'mph.csv' ends inside row 2 (1 of its 4 fields)"},
+        {"lone CR line ends", "fixed\r30\r100\r2\r", {fixed}, ""},
+        {"lone LF line ends", "fixed\n30\n100\n2\n", {fixed}, ""},
+        {"NUL inside a type separates words",
+         std::string("fi\0xed,30,100,2", 15),
+         {{std::string("Fi\0Xed", 6), "30", "100", "2"}},
+         ""},
+        {"unclosed quote runs to the end",
+         "\"Fixed,30,100,2\r\n",
+         {},
+         "Incomplete row: the unit file 'mph.csv' ends inside row 1 (1 of its 4 fields)"},
+        {"one field of 50 MB",
+         std::string(50 * kMegabyte, 'x'),
+         {},
+         "Incomplete row: the unit file 'mph.csv' ends inside row 1 (1 of its 4 fields)"},
+        // Fields end at LF (0x0A), CR (0x0D) and the comma (0x2C); the tab before the LF is a
+        // trailing blank; the double quote (0x22) inside an unquoted field is an ordinary byte.
+        {"binary bytes",
+         all_bytes(),
+         {{all_bytes().substr(0, 9), all_bytes().substr(0x0B, 2), all_bytes().substr(0x0E, 0x1E),
+           all_bytes().substr(0x2D)}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        folder.write("mph.csv", c.file);
+        AlertTable table;
+        const std::optional<Failure> failure = load_unit_file(folder.path(), "mph", table);
+        EXPECT_EQ(failure ? failure->description() : "", c.error);
+        ASSERT_EQ(table.row_count(), c.rows.size() + 1);
+        for (std::size_t row = 1; row < table.row_count(); ++row) {
+            for (std::size_t column = 0; column < kAlertColumnCount; ++column) {
+                EXPECT_EQ(table.cell(row, static_cast<AlertColumn>(column)),
+                          c.rows[row - 1][column]);
+            }
+        }
+        EXPECT_EQ(table.cell(0, AlertColumn::Speed), "Speed (MPH)");
+        EXPECT_TRUE(read_bytes(folder / "mph.csv") == c.file);
+    }
+    // 1,000,000 fields on one line are 250,000 rows.
+    testing::TempFolder folder;
+    folder.write("mph.csv", million_fields);
+    AlertTable table;
+    EXPECT_FALSE(load_unit_file(folder.path(), "mph", table).has_value());
+    EXPECT_EQ(table.row_count(), 250001u);
+    EXPECT_EQ(table.cell(250000, AlertColumn::Time), "f");
+}
+
+TEST(UnitFile, FailedSaveLeavesThePreviousUnitFileExactlyAsItWas) {
+    struct Case {
+        const char* name;
+        rlim_t file_size_limit;  // RLIM_INFINITY: no full disk
+        std::string program_subfolder;
+        std::string error;  // "{}" stands for the unit file's path
+    };
+    const std::vector<Case> cases = {
+        {"full disk", 16, "", "Write error: cannot write '{}': File too large"},
+        {"program folder path through a regular file", RLIM_INFINITY, "blocker",
+         "Access denied: cannot create '{}': Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const std::string previous = "\"Fixed\",\"30\",\"100\",\"2\"\r\n";
+        folder.write("mph.csv", previous);
+        folder.write("blocker", "a regular file");
+        std::optional<Failure> failure;
+        {
+            std::optional<FileSizeLimit> full_disk;
+            if (c.file_size_limit != RLIM_INFINITY) {
+                full_disk.emplace(c.file_size_limit);
+            }
+            failure = save_unit_file(folder / c.program_subfolder, "mph", table_of(40));
+        }
+        ASSERT_TRUE(failure.has_value());
+        std::string error = c.error;
+        error.replace(error.find("{}"), 2, (folder / c.program_subfolder / "mph.csv").string());
+        EXPECT_EQ(failure->description(), error);
+        EXPECT_EQ(read_bytes(folder / "mph.csv"), previous);
+        EXPECT_EQ(folder.listing(), "blocker\nmph.csv\n");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The settings file.
 
 TEST(SaveValues, AsksFirstAndKeepsTheFlagWhenTheSaveFails) {
     testing::TempFolder folder;

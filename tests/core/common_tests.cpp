@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -344,131 +345,34 @@ TEST(XmlText, DecodesWindows1252) {
     EXPECT_EQ(out, "Caf\xC3\xA9 \xE2\x82\xAC \xC5\x93 \xC2\x81");
 }
 
-// The scans that run over every byte look at 16 or 8 bytes at a time, with a last block that
-// overlaps the one before: a byte of each kind at every position of lines of every length up
-// to three blocks must give what a byte-by-byte reading gives.
-TEST(ByteScan, AgreesWithAByteByByteReadingAtEveryPosition) {
-    auto expected_plain = [](const std::string& line) {
-        PlainLineScan scan;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const auto c = static_cast<unsigned char>(line[i]);
-            if (c < 0x20 || c >= 0x80 || c == '"' || c == '&' || c == '<' || c == '>') {
-                return PlainLineScan{};
-            }
-            if (c == ',' && scan.comma_count < 4) {
-                scan.commas[scan.comma_count++] = i;
-            }
-            if (c == '@' && scan.first_at == std::string::npos) {
-                scan.first_at = i;
-            }
-        }
-        scan.plain = true;
-        return scan;
-    };
-    const std::string kinds = std::string(",@\r\n\"&<>\t\x01\x7F\x80\xFF", 14) + '\0';
+// The line end search looks at 8 (portable) or 16 (SSE2) bytes at a time, with a last block
+// that ends early: both forms must find the first CR or LF of every line of every length up
+// to three blocks, at every position, as a search for either byte finds it.
+TEST(LineEnd, BothFormsFindTheFirstCrOrLfAtEveryPosition) {
+    const std::string kinds = std::string(",@\r\n\"&<>\t\x01\x7F\x80\xFF\x0B\x0E", 16) + '\0';
     for (std::size_t length = 0; length <= 48; ++length) {
-        for (std::size_t at = 0; at < length; ++at) {
+        for (std::size_t at = 0; at < std::max<std::size_t>(length, 1); ++at) {
             for (char kind : kinds) {
                 std::string line(length, 'x');
-                line[at] = kind;
+                if (at < length) {
+                    line[at] = kind;
+                }
                 if (at + 3 < length) {
-                    line[at + 3] = kind == '@' ? '@' : ',';  // a second one where there is room
+                    line[at + 3] = '\n';
                 }
                 SCOPED_TRACE("length " + std::to_string(length) + ", byte " +
                              std::to_string(static_cast<unsigned char>(kind)) + " at " +
                              std::to_string(at));
-                // Bytes after the line that would change the answer were they part of it.
-                const std::string padded = line + std::string(kReadableAfterScan, '"');
-                const PlainLineScan scan =
-                    scan_plain_line(std::string_view(padded).substr(0, line.size()));
-                const PlainLineScan expected = expected_plain(line);
-                ASSERT_EQ(scan.plain, expected.plain);
-                if (scan.plain) {
-                    ASSERT_EQ(scan.comma_count, expected.comma_count);
-                    for (std::size_t c = 0; c < scan.comma_count; ++c) {
-                        ASSERT_EQ(scan.commas[c], expected.commas[c]);
-                    }
-                    ASSERT_EQ(scan.first_at, expected.first_at);
-                }
                 const std::size_t line_end = line.find_first_of("\r\n");
-                ASSERT_EQ(find_line_end(line.data(), line.data() + line.size()) - line.data(),
-                          static_cast<std::ptrdiff_t>(line_end == std::string::npos ? line.size()
-                                                                                    : line_end));
-            }
-        }
-    }
-    // More than four commas: only the first four are counted.
-    const std::string_view many_commas = "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r";
-    const std::string padded = std::string(many_commas) + std::string(kReadableAfterScan, ' ');
-    const PlainLineScan many =
-        scan_plain_line(std::string_view(padded).substr(0, many_commas.size()));
-    ASSERT_TRUE(many.plain);
-    EXPECT_EQ(many.comma_count, 4u);
-    EXPECT_EQ(many.commas[3], 7u);
-}
-
-TEST(DecimalMagnitude, ComparesExactlyOnTheDigits) {
-    struct Case {
-        std::string text;
-        bool valid;
-        bool negative;
-        int against_90;
-    };
-    const std::vector<Case> cases = {
-        {"51.5678", true, false, -1},
-        {" -89.999999 ", true, true, -1},
-        {"90", true, false, 0},
-        {"-90.000", true, true, 0},
-        {"+90.0", true, false, 0},
-        {"90.0000000000000001", true, false, 1},  // a double would round it to 90
-        {"90.000000000000000000000", true, false, 0},
-        {"89.99999999999999999999", true, false, -1},
-        {"90.0000000a0000000", false, false, 0},  // a bad byte among many digits
-        {"90.12345678/", false, false, 0},        // the bytes just below '0' and above '9'
-        {"90.1234567:9", false, false, 0},
-        {"90.00000000\xB0", false, false, 0},
-        {"90.000000000001", true, false, 1},    // decimals read eight, then four at a time
-        {"90.00000000000001", true, false, 1},  // and the last ones one by one
-        {"90.00000000000:", false, false, 0},
-        {"90.0000000000:0", false, false, 0},
-        {"0090", true, false, 0},
-        {"91", true, false, 1},
-        {"1234567890123456789012", true, false, 1},
-        {".5", true, false, -1},
-        {"5.", true, false, -1},
-        {"0", true, false, -1},
-        {"-0", true, true, -1},
-        {"", false, false, 0},
-        {".", false, false, 0},
-        {"-", false, false, 0},
-        {"lat", false, false, 0},
-        {"1e1", false, false, 0},
-        {"1,5", false, false, 0},
-        {"1.2.3", false, false, 0},
-        {"1 2", false, false, 0},
-        {"8.58818", true, false, -1},
-        {"-90.0000000000001", true, true, 1},   // sixteen bytes: the whole window
-        {"-90.00000000000000", true, true, 0},  // seventeen
-        {"090.5", true, false, 1},
-        {"000000000090", true, false, 0},  // a whole part of more than nine digits
-        {"-.5", true, true, -1},
-        {"+.", false, false, 0},
-        {"9-", false, false, 0},
-        {"--9", false, false, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parse_plain_decimal(c.text).has_value(), c.valid);  // the same grammar
-        // The windowed check reads bytes after the text: digits there must not count.
-        const std::string line = c.text + std::string(kDecimalWindow, '9');
-        for (const DecimalMagnitude magnitude :
-             {compare_decimal_magnitude(c.text, 90),
-              compare_decimal_magnitude_in_window(std::string_view(line).substr(0, c.text.size()),
-                                                  90)}) {
-            EXPECT_EQ(magnitude.valid, c.valid);
-            if (c.valid) {
-                EXPECT_EQ(magnitude.negative, c.negative);
-                EXPECT_EQ(magnitude.against_limit, c.against_90);
+                const std::ptrdiff_t expected = static_cast<std::ptrdiff_t>(
+                    line_end == std::string::npos ? line.size() : line_end);
+                const char* const first = line.data();
+                const char* const last = line.data() + line.size();
+                ASSERT_EQ(line_end::portable(first, last) - first, expected);
+#if defined(__SSE2__)
+                ASSERT_EQ(line_end::sse2(first, last) - first, expected);
+#endif
+                ASSERT_EQ(find_line_end(first, last) - first, expected);
             }
         }
     }

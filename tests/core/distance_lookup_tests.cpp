@@ -104,14 +104,16 @@ TEST(GetDistance, CommaNotationReadsTheSpeedInThatNotation) {
     EXPECT_THROW(get_distance(table, "-1.0", "Fixed.csv", NumberNotation::comma()), Failure);
 }
 
-TEST(DistanceLookup, SeesEditsMadeBetweenLookups) {
+// A lookup is made for the table as it stands; the conversion's memo makes a new one after
+// every change (its tests show the edits taking part).
+TEST(DistanceLookup, AnswersForTheTableAsItStoodWhenMade) {
     AlertTable table = worked_table();
-    DistanceLookup lookup(table, "Fixed.csv", NumberNotation::period());
+    const DistanceLookup lookup(table, "Fixed.csv", NumberNotation::period());
     EXPECT_EQ(lookup.find("30"), "500");
-    table.set_cell(1, AlertColumn::Distance, "5000");
+    EXPECT_EQ(lookup.find_row("30"), 1u);
+    table.set_cell(1, AlertColumn::Distance, "5000");  // cells are read at each lookup
     EXPECT_EQ(lookup.find("30"), "5000");
-    table.set_cell(1, AlertColumn::Type, "Mobile");  // row 1 no longer matches Fixed.csv
-    EXPECT_EQ(lookup.find("30"), "400");
+    EXPECT_EQ(lookup.find_row("45"), 0u);
 }
 
 }  // namespace

@@ -1,27 +1,54 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "conversion/point_list_conversion.h"
 #include "support/expected_gpx.h"
 #include "support/fake_host.h"
+#include "support/hostile_input.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::all_bytes;
+using testing::FileSizeLimit;
+using testing::kMegabyte;
 using testing::read_bytes;
+using testing::running_as_root;
 
 using testing::extension_block;
 using testing::waypoint;
 const std::string& kHeader = testing::kGpxHeader;
 const std::string& kFooter = testing::kGpxFooter;
 
+const std::string kEarlierGpx = "an earlier GPX file\r\n";
+
 std::string line(const std::string& element, const std::string& text) {
     return testing::element_line(element, text);
+}
+
+// A waypoint with two fields, and one with a name and the Unknown row's 250 feet.
+std::string bare_waypoint(const std::string& lat, const std::string& lon) {
+    return waypoint(lat, lon, "");
+}
+std::string named_waypoint(const std::string& lat, const std::string& lon, const std::string& name,
+                           const std::string& comment = "") {
+    std::string inner = line("name", name);
+    if (!comment.empty()) {
+        inner += line("cmt", comment);
+    }
+    return waypoint(lat, lon, inner + extension_block("76.22"));
 }
 
 class ConversionTest : public ::testing::Test {
@@ -50,6 +77,58 @@ class ConversionTest : public ::testing::Test {
         return text;
     }
 
+    // A list converted in a folder that already holds a GPX file, checked for everything the
+    // user sees and everything left on disk.
+    struct ListCase {
+        const char* name;
+        std::function<std::string()> list;
+        // Success: the GPX body between header and footer, or nothing to skip the comparison
+        // (then only its size is checked against min_gpx_size); failure: the error box text.
+        std::optional<std::string> gpx_body;
+        std::string error;
+        std::uint64_t items = 0;
+        std::size_t min_gpx_size = 0;
+    };
+    void check(const ListCase& c) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder scratch;
+        const std::string list = c.list();
+        scratch.write("Fixed.csv", list);
+        scratch.write("Fixed.gpx", kEarlierGpx);
+        host.status_box.clear();
+        host.fake_dialogs.messages.clear();
+        convert((scratch / "Fixed.csv").string(), "Fixed.csv", host);
+
+        if (c.error.empty()) {
+            EXPECT_TRUE(host.fake_dialogs.messages.empty())
+                << host.fake_dialogs.messages.front().text;
+            EXPECT_EQ(host.status_box,
+                      "Converted 'Fixed.csv' - " + std::to_string(c.items) + " Items\r\n");
+            EXPECT_EQ(scratch.listing(), "Fixed.csv.old\nFixed.gpx\n");
+            EXPECT_TRUE(read_bytes(scratch / "Fixed.csv.old") == list);
+            const std::string gpx = read_bytes(scratch / "Fixed.gpx");
+            EXPECT_TRUE(testing::is_valid_utf8(gpx));
+            if (c.gpx_body) {
+                EXPECT_EQ(gpx, kHeader + *c.gpx_body + kFooter);
+                EXPECT_EQ(testing::xmllint_problem(scratch / "Fixed.gpx"), "");
+            } else {
+                EXPECT_TRUE(gpx.starts_with(kHeader) && gpx.ends_with(kFooter));
+                EXPECT_GE(gpx.size(), c.min_gpx_size);
+            }
+            return;
+        }
+        ASSERT_EQ(host.fake_dialogs.messages.size(), 1u);
+        const auto& shown = host.fake_dialogs.messages.front();
+        EXPECT_EQ(shown.text, c.error);
+        EXPECT_EQ(shown.title, "An error has occured");
+        EXPECT_EQ(shown.icon, MessageIcon::Critical);
+        EXPECT_LT(shown.text.size(), 200u);
+        EXPECT_EQ(host.status_box, "");
+        EXPECT_EQ(scratch.listing(), "Fixed.csv\nFixed.gpx\n");  // no temporary, no .old
+        EXPECT_TRUE(read_bytes(scratch / "Fixed.csv") == list);
+        EXPECT_EQ(read_bytes(scratch / "Fixed.gpx"), kEarlierGpx);
+    }
+
     testing::TempFolder folder;
     testing::FakeHost host;
 };
@@ -65,6 +144,7 @@ TEST_F(ConversionTest, WorkedExampleMatchesTheGoldenFilesInBothAlertTypes) {
         SCOPED_TRACE(always ? "Always Shown" : "Standard");
         host.always = always;
         host.status_box.clear();
+        host.events_processed = 0;
         convert_list(kWorkedExample);
         const std::string golden =
             read_bytes(fs::path(SPEEDVANE_GOLDEN_DIR) /
@@ -75,7 +155,7 @@ TEST_F(ConversionTest, WorkedExampleMatchesTheGoldenFilesInBothAlertTypes) {
         EXPECT_EQ(read_bytes(folder / "Fixed.csv.old"), kWorkedExample);
         EXPECT_FALSE(fs::exists(folder / "Fixed.csv"));
         EXPECT_EQ(errors(), "");
-        EXPECT_EQ(host.events_processed % 4, 0u);  // one turn of the window per line
+        EXPECT_EQ(host.events_processed, 4u);  // one turn of the window per line
     }
     // The second run replaced the GPX file and the earlier .old file; nothing else is left.
     EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\n");
@@ -301,18 +381,6 @@ TEST_F(ConversionTest, FileFailures) {
     EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), "1,2\r\n");
 }
 
-TEST_F(ConversionTest, ReadOnlyGpxFileIsNotReplaced) {
-    folder.write("Fixed.gpx", "kept");
-    fs::permissions(folder / "Fixed.gpx",
-                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    convert_list("1,2\r\n");
-    EXPECT_EQ(errors(), "Error : Access denied: 'Fixed.gpx' is read-only and was not replaced\n");
-    EXPECT_EQ(gpx(), "kept");
-    EXPECT_TRUE(fs::exists(folder / "Fixed.csv"));
-    EXPECT_EQ(host.status_box, "");
-}
-
 // A folder at the name the list is renamed to fails before the earlier GPX file is replaced,
 // and is never deleted, empty or not.
 TEST_F(ConversionTest, FolderAtTheOldNameFailsBeforeAnythingIsReplaced) {
@@ -336,18 +404,6 @@ TEST_F(ConversionTest, FolderAtTheOldNameFailsBeforeAnythingIsReplaced) {
         EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.csv.old\nFixed.gpx\n");
     }
     EXPECT_EQ(read_bytes(folder / "Fixed.csv.old" / "inside"), "kept");
-}
-
-TEST_F(ConversionTest, GpxFolderThatCannotBeWritten) {
-    if (testing::running_as_root()) {
-        GTEST_SKIP() << "permission bits do not stop root";
-    }
-    folder.write("Fixed.csv", "1,2\r\n");
-    fs::permissions(folder.path(), fs::perms::owner_write, fs::perm_options::remove);
-    convert((folder / "Fixed.csv").string(), "Fixed.csv", host);
-    fs::permissions(folder.path(), fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_NE(errors().find("Error : Access denied: cannot create 'Fixed.gpx'"), std::string::npos);
-    EXPECT_EQ(folder.listing(), "Fixed.csv\n");
 }
 
 TEST_F(ConversionTest, TableEditsDuringAConversionTakePartAtOnce) {
@@ -396,6 +452,51 @@ TEST_F(ConversionTest, EveryOneOfManySpeedTagsFindsItsOwnRow) {
     EXPECT_EQ(gpx(), expected + kFooter);
 }
 
+// A second receiver is given every waypoint the GPX file gets, in the same order, with the
+// texts as they stand before any escaping, and the memo's Proximity.
+TEST_F(ConversionTest, ASecondReceiverGetsEveryWaypointOfTheGpxFile) {
+    struct Recorder : WaypointSink {
+        void receive(const Waypoint& w) override {
+            std::string seen = std::string(w.lat.text()) + " " + std::string(w.lon.text());
+            if (w.bare) {
+                seen += " bare";
+            } else {
+                seen += " name=" + std::string(w.name_text.text());
+                if (w.always_shown_copy) {
+                    seen += "-" + std::string(w.speed_tag.text()) + " copy";
+                }
+                if (w.has_comment) {
+                    seen += " cmt=" + std::string(w.comment.text());
+                }
+                seen += " tag=" + std::string(w.speed_tag.text());
+                seen += " proximity=" + w.proximity->metres;
+            }
+            seen += w.plain ? "" : " escaped";
+            waypoints.push_back(seen);
+        }
+        std::vector<std::string> waypoints;
+    };
+    host.mph = false;
+    host.always = true;
+    folder.write("Fixed.csv", "1,2,Cam@30,Note\r\n3,4\r\n5,6,A&B\r\n7,8,Z@0\r\n\"9\",\"10\",Y\r\n");
+    Recorder recorder;
+    EXPECT_EQ(convert_point_list((folder / "Fixed.csv").string(), "Fixed.csv", host, &recorder),
+              5u);
+    EXPECT_EQ(recorder.waypoints,
+              (std::vector<std::string>{
+                  "2 1 name=Cam@30 cmt=Note tag=30 proximity=100",
+                  "2 1 name=Cam-30 copy tag=30 proximity=100", "4 3 bare",
+                  "6 5 name=A&B tag=-1 proximity=250 escaped",
+                  "8 7 name=Z tag=0 proximity=", "10 9 name=Y tag=-1 proximity=250"}));
+    const std::string gpx_file = gpx();
+    std::size_t waypoints = 0;
+    for (std::size_t at = gpx_file.find("<wpt "); at != std::string::npos;
+         at = gpx_file.find("<wpt ", at + 1)) {
+        ++waypoints;
+    }
+    EXPECT_EQ(waypoints, recorder.waypoints.size());
+}
+
 TEST_F(ConversionTest, FlagsAreReadOncePerFile) {
     host.mph = false;
     host.on_events = [](testing::FakeHost& h) {
@@ -424,6 +525,298 @@ TEST_F(ConversionTest, AMillionLinesStreamWithAnExactCount) {
                  line("name", "Camera@30") + line("cmt", "On the bridge") + extension_block("100"));
     EXPECT_EQ(fs::file_size(folder / "Fixed.gpx"),
               kHeader.size() + kFooter.size() + 900'000 * one.size());
+}
+
+TEST_F(ConversionTest, BinaryHugeAndOddlyEncodedListsAreConvertedOrRefusedWithTheirLine) {
+    const std::string fifty_mb(50 * kMegabyte, 'N');
+    const std::vector<ListCase> cases = {
+        {"empty file", [] { return std::string(); }, "", "", 0},
+        {"binary bytes",
+         all_bytes,
+         {},
+         "Error : Invalid character U+0000 in line 1 of 'Fixed.csv'"},
+        {"bytes 0x80 to 0xFF read as Windows-1252",
+         [] { return std::string("1,2,\x80\x81\x8D\x9F\xA0\xE9\xFF\r\n"); },
+         // Euro sign, the undefined 0x81 and 0x8D as C1 controls, Y diaeresis, no-break space,
+         // e acute, y diaeresis.
+         named_waypoint("2", "1", "\xE2\x82\xAC\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\xA9\xC3\xBF"),
+         "", 1},
+        {"one line of 50 MB without a comma",
+         [] { return std::string(50 * kMegabyte, 'x'); },
+         {},
+         "Error : Subscript out of range in line 1 of 'Fixed.csv'"},
+        {"a latitude of 50 MB",
+         [] { return "1," + std::string(50 * kMegabyte, '9'); },
+         {},
+         "Error : Invalid latitude '" + std::string(40, '9') + "...' in line 1 of 'Fixed.csv'"},
+        {"a name of 50 MB",
+         [&] { return "1,2," + fifty_mb + "\r\n"; },
+         {},
+         "",
+         1,
+         50 * kMegabyte + kHeader.size()},
+        {"1,000,000 fields on one line",
+         [] {
+             std::string line = "1,2,Cam,Note";
+             for (int field = 4; field < 1000000; ++field) {
+                 line += ",x";
+             }
+             return line;
+         },
+         named_waypoint("2", "1", "Cam", "Note"), "", 1},
+        {"invalid UTF-8 read as Windows-1252", [] { return std::string("1,2,Caf\xE9 \x80\r\n"); },
+         named_waypoint("2", "1", "Caf\xC3\xA9 \xE2\x82\xAC"), "", 1},
+        {"truncated UTF-8 sequence", [] { return std::string("1,2,A\xC3"); },
+         named_waypoint("2", "1", "A\xC3\x83"), "", 1},
+        {"encoded surrogate", [] { return std::string("1,2,\xED\xA0\x80"); },
+         named_waypoint("2", "1", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"), "", 1},
+        {"valid UTF-8 passes unchanged", [] { return std::string("1,2,\xE6\x9D\xB1\xE4\xBA\xAC"); },
+         named_waypoint("2", "1", "\xE6\x9D\xB1\xE4\xBA\xAC"), "", 1},
+        {"byte order mark before a comment",
+         [] { return std::string("\xEF\xBB\xBF; cameras\r\n1,2,Cam\r\n"); },
+         named_waypoint("2", "1", "Cam"), "", 2},
+        {"byte order mark before a point", [] { return std::string("\xEF\xBB\xBF-1.5,2"); },
+         bare_waypoint("2", "-1.5"), "", 1},
+        {"byte order mark on a later line is part of the longitude",
+         [] { return std::string("1,2\r\n\xEF\xBB\xBF-3,4\r\n"); },
+         {},
+         "Error : Invalid longitude '\xEF\xBB\xBF-3' in line 2 of 'Fixed.csv'"},
+        {"a long field cut inside a character in the message",
+         [] {
+             std::string lat = "a";
+             for (int i = 0; i < 30; ++i) {
+                 lat += "\xC3\xA9";
+             }
+             return "1," + lat;
+         },
+         {},
+         "Error : Invalid latitude 'a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
+         "\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9...' in line 1 of 'Fixed.csv'"},
+    };
+    for (const ListCase& c : cases) {
+        check(c);
+    }
+}
+
+// A line ends at CR LF, at a lone LF and at a lone CR (lists saved on other systems read as the
+// same lines); CR CR and LF CR are two line ends, so they leave an empty line between them.
+TEST_F(ConversionTest, LoneCarriageReturnsAndLineFeedsEachEndOneLine) {
+    const std::string four_points = bare_waypoint("2", "1") + bare_waypoint("4", "3") +
+                                    bare_waypoint("6", "5") + bare_waypoint("8", "7");
+    // The CR of the first line end is the last byte of the reader's first 1 MB block.
+    const std::string long_first = "1,2,Cam," + std::string(kMegabyte - 1 - 8, 'c');
+    const std::vector<ListCase> cases = {
+        {"lone LF", [] { return std::string("1,2\n3,4\n5,6\n7,8\n"); }, four_points, "", 4},
+        {"lone CR", [] { return std::string("1,2\r3,4\r5,6\r7,8\r"); }, four_points, "", 4},
+        {"mixed, last line without end", [] { return std::string("1,2\r\n3,4\r5,6\n7,8"); },
+         four_points, "", 4},
+        {"CR CR is two line ends",
+         [] { return std::string("1,2\r\r3,4\r"); },
+         {},
+         "Error : Subscript out of range in line 2 of 'Fixed.csv'"},
+        {"LF CR is two line ends",
+         [] { return std::string("1,2\n\r3,4"); },
+         {},
+         "Error : Subscript out of range in line 2 of 'Fixed.csv'"},
+        {"CR LF split between read blocks", [&] { return long_first + "\r\n3,4\r\n"; },
+         named_waypoint("2", "1", "Cam", std::string(kMegabyte - 1 - 8, 'c')) +
+             bare_waypoint("4", "3"),
+         "", 2},
+    };
+    for (const ListCase& c : cases) {
+        check(c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists that vanish or cannot be read, folders and files that refuse the write, a full disk.
+
+class RefusedFileTest : public ConversionTest {
+  protected:
+    // Runs the batch over one chosen file and returns the one error box's text.
+    std::string convert_chosen(const fs::path& path) {
+        host.chosen = {{path.string(), path.filename().string()}};
+        host.fake_dialogs.messages.clear();
+        host.status_box.clear();
+        start(host);
+        if (host.fake_dialogs.messages.size() != 1) {
+            ADD_FAILURE() << host.fake_dialogs.messages.size() << " error boxes";
+            return {};
+        }
+        return host.fake_dialogs.messages.front().text;
+    }
+    bool status_logged_conversion() const {
+        return host.status_box.find("Converted '") != std::string::npos;
+    }
+
+    const std::string list = "1,2,Cam@30\r\n3,4\r\n";
+};
+
+TEST_F(RefusedFileTest, ListThatVanishedBeforeTheConversionIsNotFound) {
+    folder.write("Fixed.gpx", kEarlierGpx);
+    EXPECT_EQ(convert_chosen(folder / "Fixed.csv"), "Error : File not found: 'Fixed.csv'");
+    EXPECT_FALSE(status_logged_conversion());
+    EXPECT_EQ(folder.listing(), "Fixed.gpx\n");
+    EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+}
+
+TEST_F(RefusedFileTest, ListThatCannotBeOpenedIsRefusedWithTheReason) {
+    struct Case {
+        const char* name;
+        fs::path list_path;
+        std::string error;
+    };
+    folder.write("blocker", "a regular file");
+    fs::create_directory(folder / "Folder.csv");
+    const std::vector<Case> cases = {
+        {"list replaced by a folder", folder / "Folder.csv",
+         "Error : Access denied: cannot open 'Folder.csv': Is a directory"},
+        {"path through a regular file", folder / "blocker" / "Fixed.csv",
+         "Error : Access denied: cannot open 'Fixed.csv': Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(convert_chosen(c.list_path), c.error);
+        EXPECT_FALSE(status_logged_conversion());
+    }
+    EXPECT_EQ(folder.listing(), "Folder.csv\nblocker\n");
+    EXPECT_TRUE(fs::is_empty(folder / "Folder.csv"));
+}
+
+TEST_F(RefusedFileTest, UnreadableListIsRefused) {
+    if (running_as_root()) {
+        GTEST_SKIP() << "root reads a file without read permission; the path through a regular "
+                        "file stands in for an unopenable list";
+    }
+    folder.write("Fixed.csv", list);
+    fs::permissions(folder / "Fixed.csv", fs::perms::none);
+    EXPECT_EQ(convert_chosen(folder / "Fixed.csv"),
+              "Error : Access denied: cannot open 'Fixed.csv': Permission denied");
+    EXPECT_EQ(folder.listing(), "Fixed.csv\n");
+}
+
+// The list is read from its open file to the end; before its GPX file replaces the earlier
+// one, the list is found gone, and the conversion fails as not found, changing nothing.
+TEST_F(RefusedFileTest, ListThatVanishesDuringTheConversionIsNotFound) {
+    folder.write("Fixed.csv", list);
+    folder.write("Fixed.gpx", kEarlierGpx);
+    host.on_events = [&](testing::FakeHost&) { fs::remove(folder / "Fixed.csv"); };
+    EXPECT_EQ(convert_chosen(folder / "Fixed.csv"),
+              "Error : File not found: 'Fixed.csv' was removed while it was converted");
+    EXPECT_FALSE(status_logged_conversion());
+    EXPECT_EQ(folder.listing(), "Fixed.gpx\n");
+    EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+}
+
+TEST_F(RefusedFileTest, ExistingGpxThatMayNotBeReplacedIsLeftAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string error;
+        std::string listing;
+    };
+    const std::vector<Case> cases = {
+        {"read-only GPX file",
+         [&] {
+             folder.write("Fixed.gpx", kEarlierGpx);
+             fs::permissions(folder / "Fixed.gpx", fs::perms::owner_read | fs::perms::group_read);
+         },
+         "Error : Access denied: 'Fixed.gpx' is read-only and was not replaced",
+         "Fixed.csv\nFixed.gpx\n"},
+        {"a folder at the GPX path", [&] { fs::create_directory(folder / "Fixed.gpx"); },
+         "Error : Access denied: 'Fixed.gpx' is a folder, not a file", "Fixed.csv\nFixed.gpx\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "Fixed.gpx");
+        folder.write("Fixed.csv", list);
+        c.prepare();
+        EXPECT_EQ(convert_chosen(folder / "Fixed.csv"), c.error);
+        EXPECT_FALSE(status_logged_conversion());
+        EXPECT_EQ(folder.listing(), c.listing);
+        EXPECT_EQ(read_bytes(folder / "Fixed.csv"), list);
+        if (fs::is_regular_file(folder / "Fixed.gpx")) {
+            EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "Fixed.gpx"));
+}
+
+TEST_F(RefusedFileTest, FolderThatCannotBeWrittenKeepsTheList) {
+    if (running_as_root()) {
+        GTEST_SKIP() << "root writes into a read-only folder; the full-disk tests stand in for a "
+                        "refused write";
+    }
+    folder.write("Fixed.csv", list);
+    folder.write("Fixed.gpx", kEarlierGpx);
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(convert_chosen(folder / "Fixed.csv"),
+              "Error : Access denied: cannot create 'Fixed.gpx': Permission denied");
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
+    EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+}
+
+TEST_F(RefusedFileTest, FullDiskDuringTheGpxWriteKeepsTheListAndTheEarlierGpx) {
+    std::string big_list;
+    for (int point = 0; point < 20000; ++point) {
+        big_list += "1,2,Cam@30,a comment that makes the GPX file grow\r\n";
+    }
+    // The GPX file is some 9 MB, written a block of 1 MiB at a time while the next one fills:
+    // the disk fills inside the first block, or several blocks later.
+    for (rlim_t limit : {rlim_t{64 * 1024}, rlim_t{3 * 1024 * 1024 + 17}}) {
+        SCOPED_TRACE(limit);
+        folder.write("Fixed.csv", big_list);
+        folder.write("Fixed.gpx", kEarlierGpx);
+        std::string error;
+        {
+            FileSizeLimit full_disk(limit);
+            error = convert_chosen(folder / "Fixed.csv");
+        }
+        EXPECT_EQ(error, "Error : Write error: cannot write 'Fixed.gpx': File too large");
+        EXPECT_FALSE(status_logged_conversion());
+        EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
+        EXPECT_TRUE(read_bytes(folder / "Fixed.csv") == big_list);
+        EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+    }
+}
+
+// A file size limit (ulimit -f) that the GPX file stays under is no reason to fail: the space
+// the writer reserves ahead of its data must not count against it, since reaching past the
+// limit raises SIGXFSZ, which ends the program. Run in a child with that signal's default
+// action.
+TEST_F(RefusedFileTest, FileSizeLimitAboveTheGpxSizeLetsALongConversionFinish) {
+    std::string big_list;
+    for (int point = 0; point < 20000; ++point) {
+        big_list += "1,2,Cam@30,a comment that makes the GPX file grow\r\n";
+    }
+    folder.write("Fixed.csv", big_list);
+    host.chosen = {{(folder / "Fixed.csv").string(), "Fixed.csv"}};
+    start(host);
+    ASSERT_TRUE(host.fake_dialogs.messages.empty());
+    const std::string gpx = read_bytes(folder / "Fixed.gpx");
+    ASSERT_GT(gpx.size(), 4u << 20);  // several blocks, each reserving more room than is left
+    struct stat written {};
+    ASSERT_EQ(stat((folder / "Fixed.gpx").c_str(), &written), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(written.st_blocks) * 512, gpx.size() + 64 * 1024)
+        << "the room reserved ahead was not given back";
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    folder.write("Fixed.csv", big_list);
+    fs::remove(folder / "Fixed.csv.old");
+    auto convert_under_the_limit = [&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = gpx.size() + 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        start(host);
+        const bool converted =
+            host.fake_dialogs.messages.empty() && read_bytes(folder / "Fixed.gpx") == gpx;
+        std::exit(converted ? 0 : 1);
+    };
+    EXPECT_EXIT(convert_under_the_limit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

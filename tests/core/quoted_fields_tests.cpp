@@ -25,16 +25,16 @@ std::vector<std::string> split(std::string_view line) {
     const QuotedLine rebuilt = splitter.split(line);
     std::vector<std::string> fields;
     std::size_t start = 0;
+    const std::string_view text = rebuilt.text.text();
     for (std::size_t i = 0; i < rebuilt.separator_count; ++i) {
-        EXPECT_EQ(rebuilt.text[rebuilt.separators[i]], ',');
-        fields.emplace_back(rebuilt.text.substr(start, rebuilt.separators[i] - start));
+        EXPECT_EQ(text[rebuilt.separators[i]], ',');
+        fields.emplace_back(text.substr(start, rebuilt.separators[i] - start));
         start = rebuilt.separators[i] + 1;
     }
-    fields.emplace_back(rebuilt.text.substr(start));
+    fields.emplace_back(text.substr(start));
     // As after a line from the reader, the bytes after the rebuilt line can be read.
-    EXPECT_EQ(
-        std::string(rebuilt.text.data() + rebuilt.text.size(), QuotedLineSplitter::kReadableAfter),
-        std::string(QuotedLineSplitter::kReadableAfter, '\0'));
+    EXPECT_EQ(std::string(text.data() + text.size(), kLinePadding),
+              std::string(kLinePadding, '\0'));
     return fields;
 }
 

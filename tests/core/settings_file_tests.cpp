@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "settings/settings_file.h"
 #include "support/child_process.h"
+#include "support/hostile_input.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
 namespace {
 
+using testing::all_bytes;
+using testing::FileSizeLimit;
+using testing::kMegabyte;
 using testing::read_bytes;
 
 struct SettingsCase {
@@ -25,6 +30,15 @@ WindowSettings settings(std::string units, bool mph, bool kph, bool standard, bo
 
 TEST(LoadSettings, Entries) {
     const WindowSettings first_start;
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("units=kph\r\nalways=True\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    std::string million_entries;
+    for (int entry = 0; entry < 1000000; ++entry) {
+        million_entries += entry % 2 == 0 ? "units=mph," : "units=kph,";
+    }
     const std::vector<SettingsCase> cases = {
         {"as written", "units=kph\r\nalways=True\r\n", settings("kph", false, true, false, true)},
         {"one line, two entries", "units=kph,always=True",
@@ -55,6 +69,14 @@ TEST(LoadSettings, Entries) {
          settings("kph", false, true, true, false)},
         {"larger than any settings file: unreadable",
          "units=kph\r\n" + std::string(65536 - 10, ' '), first_start},
+        {"binary bytes", all_bytes() + all_bytes(), first_start},
+        {"saved as UTF-16", utf16, first_start},
+        {"one field of 50 MB", std::string(50 * kMegabyte, 'u'), first_start},
+        {"6,000 entries on one line, the last counts", million_entries.substr(0, 60000),
+         settings("kph", false, true, true, false)},
+        {"1,000,000 entries: larger than any settings file", million_entries, first_start},
+        {"unclosed quote swallows the rest", "\"units=kph\r\nalways=True\r\n",
+         settings("kph\r\nalways", true, false, true, false)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +84,24 @@ TEST(LoadSettings, Entries) {
         folder.write("settings.ini", c.file);
         WindowSettings state;
         load_settings(folder.path(), state);
+        EXPECT_EQ(state.units, c.expected.units);
         EXPECT_EQ(state, c.expected);
+    }
+}
+
+// A units text that holds a path is kept as text, marks neither menu item and is written
+// back as it was read.
+TEST(SaveSettings, UnitsTextHoldingAPathIsWrittenBackAsText) {
+    for (const std::string units : {"../x", "/tmp/x", "a/b", "a\\b", ".."}) {
+        SCOPED_TRACE(units);
+        testing::TempFolder folder;
+        std::ofstream(folder / "settings.ini", std::ios::binary) << "units=" << units << "\r\n";
+        WindowSettings state;
+        load_settings(folder.path(), state);
+        EXPECT_EQ(state, settings(units, true, false, true, false));
+        EXPECT_TRUE(save_settings(folder.path(), state));
+        EXPECT_EQ(read_bytes(folder / "settings.ini"), "units=" + units + "\r\nalways=False\r\n");
+        EXPECT_EQ(folder.listing(), "settings.ini\n");
     }
 }
 
@@ -126,7 +165,20 @@ TEST(SaveSettings, WritesTwoLinesAndReadsBack) {
 
 TEST(SaveSettings, AFailedSaveLeavesThePreviousFile) {
     testing::TempFolder folder;
-    folder.write("settings.ini", "units=kph\r\nalways=True\r\n");
+    const std::string previous = "units=kph\r\nalways=True\r\n";
+    folder.write("settings.ini", previous);
+    WindowSettings long_units;
+    long_units.units = std::string(100, 'u');
+    {
+        FileSizeLimit full_disk(16);
+        EXPECT_FALSE(save_settings(folder.path(), long_units));
+    }
+    EXPECT_EQ(read_bytes(folder / "settings.ini"), previous);
+    EXPECT_EQ(folder.listing(), "settings.ini\n");
+    folder.write("blocker", "a regular file");
+    EXPECT_FALSE(save_settings(folder / "blocker", long_units));
+    EXPECT_EQ(folder.listing(), "blocker\nsettings.ini\n");
+
     // A settings.ini that is a folder with content cannot be replaced: root meets that too.
     testing::TempFolder other;
     std::filesystem::create_directories(other / "settings.ini" / "x");

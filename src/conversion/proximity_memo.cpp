@@ -1,0 +1,94 @@
+#include "conversion/proximity_memo.h"
+
+#include "common/failure.h"
+#include "common/number_reading.h"
+#include "common/number_writing.h"
+#include "conversion/gpx_writer.h"
+
+namespace speedvane {
+namespace {
+
+// Feet to metres as the alert table's distances are turned into Proximity values: the text
+// read in the user's notation, divided by 3.28 feet per metre, passed through the general
+// number form and read back (which drops digits beyond the fifteenth), then written with two
+// decimals. The round trip always uses the period, so the result never depends on the
+// notation, and Proximity always has a period as separator. Nothing when the feet text is no
+// number.
+std::optional<std::string> feet_to_metres(std::string_view feet, const NumberNotation& notation) {
+    auto value = parse_number_strict(feet, notation);
+    if (!value) {
+        return std::nullopt;
+    }
+    constexpr NumberNotation kPeriod = NumberNotation::period();
+    const double rounded = read_number_lenient(general_number_form(*value / 3.28, kPeriod));
+    return write_pattern(rounded, 2, kPeriod);
+}
+
+}  // namespace
+
+ProximityMemo::ProximityMemo(const AlertTable& table, std::string_view ftitle,
+                             NumberNotation notation, bool miles_per_hour)
+    : m_table(table),
+      m_ftitle(ftitle),
+      m_notation(notation),
+      m_miles_per_hour(miles_per_hour),
+      m_revision(table.revision()) {
+    start_over();
+}
+
+void ProximityMemo::start_over() {
+    m_revision = m_table.revision();
+    m_lookup.emplace(m_table, m_ftitle, m_notation);
+    m_by_row.clear();
+    m_by_row.resize(m_table.row_count());
+    m_entries.fill(Entry{});
+}
+
+std::unique_ptr<Proximity> ProximityMemo::make_proximity(std::size_t row) const {
+    auto proximity = std::make_unique<Proximity>();
+    if (row != 0) {
+        proximity->distance = m_table.cell(row, AlertColumn::Distance);
+    }
+    const std::string& distance = proximity->distance;
+    if (m_miles_per_hour) {
+        if (auto metres = feet_to_metres(distance, m_notation)) {
+            proximity->metres = std::move(*metres);
+        } else {
+            proximity->status = distance.empty() ? Proximity::Status::NoDistance
+                                                 : Proximity::Status::DistanceNotANumber;
+            return proximity;
+        }
+    } else if (!distance.empty() && !parse_plain_decimal(distance)) {
+        proximity->status = Proximity::Status::DistanceNotANumber;
+        return proximity;
+    } else {
+        proximity->metres = distance;  // written as it stands; empty gives no Proximity
+    }
+    proximity->extensions = gpx::extensions_block(proximity->metres);
+    return proximity;
+}
+
+const Proximity& ProximityMemo::find_and_remember(PaddedLine speed, const Key& key, Entry* set) {
+    static const Proximity kSpeedNotANumber{Proximity::Status::SpeedNotANumber, {}, {}, {}};
+    std::size_t row = 0;
+    try {
+        row = m_lookup->find_row(speed.text());
+    } catch (const Failure&) {
+        return kSpeedNotANumber;
+    }
+    std::unique_ptr<Proximity>& proximity = m_by_row[row];
+    if (!proximity) {
+        proximity = make_proximity(row);
+    }
+    Entry& entry = set[0].proximity == nullptr ? set[0] : set[1];
+    entry.head = key.head;
+    entry.size = key.size;
+    entry.proximity = proximity.get();
+    entry.long_tag = key.size > sizeof key.head;
+    if (entry.long_tag) {
+        m_long_tags[static_cast<std::size_t>(&entry - m_entries.data())] = speed.text();
+    }
+    return *proximity;
+}
+
+}  // namespace speedvane

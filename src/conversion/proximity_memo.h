@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alerts/alert_table.h"
+#include "common/number_notation.h"
+#include "conversion/distance_lookup.h"
+#include "conversion/padded_line.h"
+
+namespace speedvane {
+
+// What the alert table gives the points of one speed tag.
+struct Proximity {
+    enum class Status {
+        Found,               // metres and the extensions block are ready
+        SpeedNotANumber,     // the tag is no number (and the table has data rows)
+        NoDistance,          // miles per hour, and no row gives a distance
+        DistanceNotANumber,  // the chosen row's distance is no number
+    };
+    Status status = Status::Found;
+    std::string metres;      // the Proximity text in metres; empty when the point has none
+    std::string extensions;  // the waypoint's GPX extensions block with that Proximity
+    std::string distance;    // the distance cell as the table holds it, for messages
+};
+
+// The conversion's one memo: from a point's speed tag to its Proximity, built at the first
+// point of each tag and kept while the table stays as it is. Any change of the table (its
+// revision number moves) starts the memo over, so an edit made during a conversion takes part
+// from the next point on.
+//
+// A list uses a handful of speed tags, so the memo is a small 2-way set-associative table:
+// a tag's bytes choose a set of two entries; a tag that finds both taken by others replaces
+// the second. Behind it, the answer of each table row is built once.
+class ProximityMemo {
+  public:
+    // The distances are in feet when miles_per_hour, in metres otherwise.
+    ProximityMemo(const AlertTable& table, std::string_view ftitle, NumberNotation notation,
+                  bool miles_per_hour);
+
+    const Proximity& find(PaddedLine speed) {
+        if (m_revision != m_table.revision()) {
+            start_over();
+        }
+        const Key key = key_of(speed);
+        Entry* const set = &m_entries[kWays * (key.hash >> (64 - kSetBits))];
+        for (std::size_t way = 0; way < kWays; ++way) {
+            const Entry& entry = set[way];
+            if (entry.head == key.head && entry.size == key.size && entry.proximity != nullptr &&
+                (!entry.long_tag || m_long_tags[&entry - m_entries.data()] == speed.text())) {
+                return *entry.proximity;
+            }
+        }
+        return find_and_remember(speed, key, set);
+    }
+
+  private:
+    static constexpr std::size_t kWays = 2;
+    static constexpr unsigned kSetBits = 5;
+
+    // A tag's first eight bytes (the first one lowest, zeros after a shorter tag) and size.
+    struct Key {
+        std::uint64_t head = 0;
+        std::size_t size = 0;
+        std::uint64_t hash = 0;
+    };
+    struct Entry {
+        std::uint64_t head = 0;
+        std::size_t size = 0;
+        const Proximity* proximity = nullptr;  // none: the entry is free
+        bool long_tag = false;  // more than eight bytes: the whole tag is in m_long_tags
+    };
+
+    static Key key_of(PaddedLine speed) {
+        static_assert(kLinePadding >= sizeof(std::uint64_t), "one 8-byte load from the tag");
+        Key key;
+        key.size = speed.size();
+        std::memcpy(&key.head, speed.data(), sizeof key.head);
+        if (key.size < sizeof key.head) {
+            key.head &= (std::uint64_t{1} << (8 * key.size)) - 1;
+        }
+        // Fibonacci hashing: the top bits of the product pick the set.
+        key.hash = (key.head ^ key.size) * 0x9E3779B97F4A7C15u;
+        return key;
+    }
+    const Proximity& find_and_remember(PaddedLine speed, const Key& key, Entry* set);
+    std::unique_ptr<Proximity> make_proximity(std::size_t row) const;
+    void start_over();
+
+    const AlertTable& m_table;
+    std::string m_ftitle;
+    NumberNotation m_notation;
+    bool m_miles_per_hour;
+    std::uint64_t m_revision;
+    std::optional<DistanceLookup> m_lookup;
+    std::vector<std::unique_ptr<Proximity>> m_by_row;  // row 0: no row applies
+    std::array<Entry, kWays << kSetBits> m_entries;
+    std::array<std::string, kWays << kSetBits> m_long_tags;  // beside the entries, by place
+};
+
+}  // namespace speedvane
