@@ -26,7 +26,7 @@ using namespace speedvane;
 
 AlertTable delivered_table(const char* units) {
     AlertTable table;
-    if (auto failure = load_unit_file(SPEEDVANE_DATA_DIR, units, table)) {
+    if (auto failure = load_unit_file(std::filesystem::path(SPEEDVANE_DATA_DIR), units, table)) {
         throw *failure;
     }
     return table;

@@ -5,11 +5,11 @@
 
 namespace speedvane {
 
-std::optional<Failure> populate_table(const std::filesystem::path& program_folder,
-                                      const std::string& units, AlertTable& table,
-                                      bool& unsaved_edits, UserDialogs& dialogs) {
+std::optional<Failure> populate_table(const ProgramFolders& folders, const std::string& units,
+                                      AlertTable& table, bool& unsaved_edits,
+                                      UserDialogs& dialogs) {
     unsaved_edits = false;
-    auto failure = load_unit_file(program_folder, units, table);
+    auto failure = load_unit_file(folders, units, table);
     if (failure) {
         dialogs.show_message("The alert table could not be loaded.\n" + failure->description(),
                              kProgramTitle, MessageIcon::Critical);
@@ -17,13 +17,13 @@ std::optional<Failure> populate_table(const std::filesystem::path& program_folde
     return failure;
 }
 
-SaveValuesOutcome save_values(const std::filesystem::path& program_folder, const std::string& units,
+SaveValuesOutcome save_values(const ProgramFolders& folders, const std::string& units,
                               const AlertTable& table, bool& unsaved_edits, UserDialogs& dialogs) {
     if (!dialogs.ask_yes_no("Are you sure you want to save the current " + units +
                             " values as default?")) {
         return SaveValuesOutcome::Declined;
     }
-    if (auto failure = save_unit_file(program_folder, units, table)) {
+    if (auto failure = save_unit_file(folders, units, table)) {
         dialogs.show_message("The alert table was not saved.\n" + failure->description(),
                              kProgramTitle, MessageIcon::Critical);
         return SaveValuesOutcome::Failed;

@@ -48,19 +48,18 @@ std::optional<std::filesystem::path> unit_file_path(const std::filesystem::path&
     return program_folder / (units + ".csv");
 }
 
-std::optional<Failure> load_unit_file(const std::filesystem::path& program_folder,
-                                      const std::string& units, AlertTable& table) {
+std::optional<Failure> load_unit_file(const ProgramFolders& folders, const std::string& units,
+                                      AlertTable& table) {
     table.set_titles(alert_table_titles(units));
     table.clear_data_rows();
-    auto path = unit_file_path(program_folder, units);
-    if (!path) {
+    if (!unit_file_path(folders.unit_files.front(), units)) {
         return invalid_units(units);
     }
-    const std::string name = units + ".csv";
+    const std::filesystem::path path = folders.unit_file_to_read(units + ".csv");
+    const std::string name = path.string();
     try {
-        // The whole path: the user has to find the file to mend it.
-        const FileHandle file = open_for_reading(*path, path->string());
-        FieldReader reader(file.get(), path->string());
+        const FileHandle file = open_for_reading(path, name);
+        FieldReader reader(file.get(), name);
         reader.skip(kUtf8ByteOrderMark);  // saved by a text editor that marks UTF-8
         while (!reader.at_end()) {
             AlertTable::Row row;
@@ -92,14 +91,15 @@ std::optional<Failure> load_unit_file(const std::filesystem::path& program_folde
     return std::nullopt;
 }
 
-std::optional<Failure> save_unit_file(const std::filesystem::path& program_folder,
-                                      const std::string& units, const AlertTable& table) {
-    auto path = unit_file_path(program_folder, units);
-    if (!path) {
+std::optional<Failure> save_unit_file(const ProgramFolders& folders, const std::string& units,
+                                      const AlertTable& table) {
+    if (!unit_file_path(folders.unit_files.front(), units)) {
         return invalid_units(units);
     }
+    const std::filesystem::path path = folders.unit_file_to_save(units + ".csv");
     try {
-        ReplacementFile file(*path, path->string(), LinkedTarget::WrittenThrough);
+        create_missing_folders(path.parent_path());
+        ReplacementFile file(path, path.string(), LinkedTarget::WrittenThrough);
         TextBlock& out = file.buffer();
         const std::size_t data_rows = table.row_count() - 1;
         for (std::size_t row = 1; row <= data_rows; ++row) {

@@ -8,12 +8,12 @@
 
 namespace speedvane::cli {
 
-int convert_from_console(const std::filesystem::path& program_folder,
-                         const ConsoleConversion& request, Console& console) {
+int convert_from_console(const ProgramFolders& folders, const ConsoleConversion& request,
+                         Console& console) {
     // The window's start-up: units "mph", then the settings file.
     WindowSettings settings;
     settings.units = "mph";
-    load_settings(program_folder, settings);
+    load_settings(folders, settings);
     if (request.units) {
         settings.units = *request.units;
         settings.menu_mph = settings.units == "mph";
@@ -25,7 +25,7 @@ int convert_from_console(const std::filesystem::path& program_folder,
     }
 
     AlertTable table;
-    if (auto failure = load_unit_file(program_folder, settings.units, table)) {
+    if (auto failure = load_unit_file(folders, settings.units, table)) {
         console.err << "Error : " << failure->description() << '\n' << std::flush;
         return kExitFailed;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/console_host.h"
+#include "common/program_folders.h"
 
 namespace speedvane::cli {
 
@@ -23,11 +24,11 @@ struct ConsoleConversion {
 
 // Converts the point lists in the order given, through the same batch run as the window's
 // "Select and Convert Files": the settings file and the unit file are the window's, read from
-// program_folder, with the request's choices laid over them for this run only. Nothing is
-// written back to the folder. A unit file that cannot be loaded stops the run before any list
+// the program's folders, with the request's choices laid over them for this run only. Nothing
+// is written back to the folders. A unit file that cannot be loaded stops the run before any list
 // is touched, since a table without rows would write GPX files without alert distances.
 // Returns the exit status.
-int convert_from_console(const std::filesystem::path& program_folder,
-                         const ConsoleConversion& request, Console& console);
+int convert_from_console(const ProgramFolders& folders, const ConsoleConversion& request,
+                         Console& console);
 
 }  // namespace speedvane::cli

@@ -26,10 +26,10 @@ bool only_spaces(std::string_view field) {
 
 }  // namespace
 
-void load_settings(const std::filesystem::path& program_folder, WindowSettings& settings) {
+void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
     std::optional<std::string> always;
     try {
-        const std::string text = read_whole_file(program_folder / kSettingsFileName,
+        const std::string text = read_whole_file(folders.settings / kSettingsFileName,
                                                  kSettingsFileName, kLargestSettingsFile);
         // A text editor may have saved the file with a byte order mark.
         std::string_view fields = text;
@@ -81,9 +81,10 @@ void load_settings(const std::filesystem::path& program_folder, WindowSettings& 
     }
 }
 
-bool save_settings(const std::filesystem::path& program_folder, const WindowSettings& settings) {
+bool save_settings(const ProgramFolders& folders, const WindowSettings& settings) {
     try {
-        ReplacementFile file(program_folder / kSettingsFileName, kSettingsFileName,
+        create_missing_folders(folders.settings);
+        ReplacementFile file(folders.settings / kSettingsFileName, kSettingsFileName,
                              LinkedTarget::WrittenThrough);
         file.append("units=" + settings.units + "\r\n");
         file.append(std::string("always=") + (settings.menu_alert_always ? "True" : "False") +

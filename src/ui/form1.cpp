@@ -58,10 +58,10 @@ std::optional<std::vector<std::string>> dropped_files(const QMimeData* data) {
 
 }  // namespace
 
-Form1::Form1(std::filesystem::path program_folder, UserDialogs& dialogs, PointListChooser& chooser,
+Form1::Form1(ProgramFolders folders, UserDialogs& dialogs, PointListChooser& chooser,
              LocalClock clock, EventPump::Now pump_clock, QWidget* parent)
     : QMainWindow(parent),
-      m_program_folder(std::move(program_folder)),
+      m_folders(std::move(folders)),
       m_dialogs(dialogs),
       m_chooser(chooser),
       m_clock(std::move(clock)),
@@ -177,7 +177,7 @@ void Form1::sync_check_marks() {
 
 void Form1::form_load() {
     m_settings.units = "mph";
-    load_settings(m_program_folder, m_settings);
+    load_settings(m_folders, m_settings);
     sync_check_marks();
     status(std::string(kProgramTitle) + " " + attribution_notice());
     status("");
@@ -211,7 +211,7 @@ void Form1::show_startup_messages() {
 }
 
 void Form1::populate_Grid(UserDialogs& dialogs) {
-    populate_table(m_program_folder, m_settings.units, m_table, m_unsaved_edits, dialogs);
+    populate_table(m_folders, m_settings.units, m_table, m_unsaved_edits, dialogs);
     m_model->table_reloaded();
     m_grid->apply_column_layout(*m_model);
     if (m_model->rowCount() > 0) {
@@ -232,7 +232,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     const bool close_it =
         !m_unsaved_edits ||
         m_dialogs.ask_yes_no("You have unsaved edits - are you sure you want to exit?");
-    save_settings(m_program_folder, m_settings);
+    save_settings(m_folders, m_settings);
     if (close_it) {
         event->accept();
     } else {
@@ -319,7 +319,7 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::save_values_command() {
-    save_values(m_program_folder, m_settings.units, m_table, m_unsaved_edits, m_dialogs);
+    save_values(m_folders, m_settings.units, m_table, m_unsaved_edits, m_dialogs);
 }
 
 void Form1::switch_units(const std::string& chosen) {

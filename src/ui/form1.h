@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "alerts/alert_table.h"
+#include "common/program_folders.h"
 #include "conversion/batch_run.h"
 #include "settings/window_settings.h"
 #include "ui/event_pump.h"
@@ -28,11 +29,11 @@ class StatusBox;
 // is the host the batch run and the conversion work through.
 class Form1 : public QMainWindow, private BatchHost {
   public:
-    // program_folder holds settings.ini, mph.csv and kph.csv: the executable's folder, or a
-    // test's own folder.
+    // folders: where settings.ini and the unit files are read and written (the layout's
+    // folders, or a test's own folder).
     // clock gives the date and time of the status lines, pump_clock the pace of the event
     // pump; tests pass their own.
-    Form1(std::filesystem::path program_folder, UserDialogs& dialogs, PointListChooser& chooser,
+    Form1(ProgramFolders folders, UserDialogs& dialogs, PointListChooser& chooser,
           LocalClock clock = &QDateTime::currentDateTime,
           EventPump::Now pump_clock = &EventPump::Clock::now, QWidget* parent = nullptr);
     ~Form1() override;
@@ -97,7 +98,7 @@ class Form1 : public QMainWindow, private BatchHost {
     void set_grid_enabled(bool enabled) override;
     std::string local_date_time_text() override;
 
-    const std::filesystem::path m_program_folder;
+    const ProgramFolders m_folders;
     UserDialogs& m_dialogs;
     PointListChooser& m_chooser;
     const LocalClock m_clock;

@@ -111,8 +111,9 @@ TEST(UnitFile, FailedLoadsNameTheFileAndKeepTheRowsReadSoFar) {
     auto failure = load_unit_file(folder.path(), "mph", table);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), FailureKind::IncompleteRow);
-    EXPECT_EQ(failure->description(),
-              "Incomplete row: the unit file 'mph.csv' ends inside row 2 (1 of its 4 fields)");
+    EXPECT_EQ(failure->description(), "Incomplete row: the unit file '" +
+                                          (folder / "mph.csv").string() +
+                                          "' ends inside row 2 (1 of its 4 fields)");
     EXPECT_EQ(data_rows(table), (std::vector<AlertTable::Row>{{"Fixed", "30", "100", "2"}}));
 
     failure = load_unit_file(folder.path(), "kph", table);
@@ -505,7 +506,7 @@ TEST(DeliveredTables, EveryCommonSpeedLimitForEveryTypeInLookupOrder) {
     for (const std::string units : {"mph", "kph"}) {
         SCOPED_TRACE(units);
         AlertTable table;
-        ASSERT_FALSE(load_unit_file(SPEEDVANE_DATA_DIR, units, table));
+        ASSERT_FALSE(load_unit_file(std::filesystem::path(SPEEDVANE_DATA_DIR), units, table));
         std::vector<AlertTable::Row> expected;
         for (const auto& type : kDeliveredTypes) {
             for (int speed : delivered_speeds(units)) {
@@ -528,7 +529,7 @@ TEST(DeliveredTables, AreStableUnderEditing) {
     for (const std::string units : {"mph", "kph"}) {
         SCOPED_TRACE(units);
         AlertTable table;
-        ASSERT_FALSE(load_unit_file(SPEEDVANE_DATA_DIR, units, table));
+        ASSERT_FALSE(load_unit_file(std::filesystem::path(SPEEDVANE_DATA_DIR), units, table));
         ASSERT_GT(table.row_count(), 60u);
         AlertTable recalculated = table;
         calculate_time(recalculated, units);
