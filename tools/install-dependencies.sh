@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Speedvane need, when any
-# is missing. Uses sudo when not run as root.
+# is missing: everything for the tests, or only what running (--run-only) or packaging
+# (--package) needs. Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
@@ -11,11 +12,16 @@ packages=(
     libxml2-utils libxml2-dev gpsbabel
     xvfb xauth xdotool imagemagick openbox wmctrl x11-utils fonts-liberation2
     hyperfine time
+    dpkg-dev file desktop-file-utils appstream lintian
 )
-if [ "${1:-}" = "--run-only" ]; then
-    packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-              fonts-liberation2)
-fi
+run_only=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+          fonts-liberation2)
+case "${1:-}" in
+    --run-only) packages=("${run_only[@]}") ;;
+    # The Debian package: dpkg-shlibdeps finds its dependencies, and CPack uses file to tell
+    # which installed files are programs.
+    --package) packages=("${run_only[@]}" dpkg-dev file) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
