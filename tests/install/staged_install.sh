@@ -1,0 +1,219 @@
+#!/bin/bash
+# The installed program in a staged prefix (DESTDIR), run by a user with a home and XDG
+# folders of its own, under a real X server driven with xdotool:
+#   1. Always Shown switched on, a distance of the mph table edited, Save Values answered Yes,
+#      the window closed: settings.ini and mph.csv appear in the user's XDG folders with the
+#      bytes the program writes, and nothing else does;
+#   2. a restart restores both: closing writes Always Shown back, and Save Values writes the
+#      edited table, not the delivered one;
+#   3. nothing under the staged prefix changed (names, types, modes, sizes, modification and
+#      change times, before and after).
+#
+# Usage: staged_install.sh <build folder> <user|root> <lsan suppressions>
+#   user: as an ordinary user (as root, the program runs as nobody through setpriv);
+#   root: as root (through sudo -n when not root already; skipped when that is not possible).
+# Exits 77 (skipped) when Xvfb, openbox, wmctrl or xdotool is missing.
+set -u
+
+build=$1
+who=$2
+suppressions=$3
+readonly SKIPPED=77
+readonly WAIT_SECONDS=30
+
+for tool in Xvfb openbox wmctrl xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool)"
+        exit $SKIPPED
+    fi
+done
+
+as_user=()
+case "$who" in
+    user)
+        if [ "$(id -u)" -eq 0 ]; then
+            id nobody >/dev/null 2>&1 || { echo "SKIPPED: no user nobody to run as"; exit $SKIPPED; }
+            as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+        fi
+        ;;
+    root)
+        if [ "$(id -u)" -ne 0 ]; then
+            if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+                exec sudo -n "$0" "$@"
+            fi
+            echo "SKIPPED: not root, and sudo -n is not possible"
+            exit $SKIPPED
+        fi
+        ;;
+    *)
+        echo "usage: $0 <build folder> <user|root> <lsan suppressions>" >&2
+        exit 2
+        ;;
+esac
+
+export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+work=$(mktemp -d)
+chmod 755 "$work"
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+cleanup() {
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAILED ($who): $*"
+    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
+    exit 1
+}
+wait_for() {
+    local what=$1
+    shift
+    local tries=$((WAIT_SECONDS * 10))
+    until "$@"; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+stage="$work/stage"
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "cmake --install into $stage"; }
+program="$stage/usr/bin/speedvane"
+delivered="$stage/usr/share/speedvane"
+[ -x "$program" ] || fail "no $program installed"
+[ -f "$delivered/mph.csv" ] && [ -f "$delivered/kph.csv" ] || fail "no unit files in $delivered"
+[ ! -e "$stage/usr/bin/mph.csv" ] || fail "a unit file beside the installed executable"
+
+listing() {
+    (cd "$stage" && find . -printf '%p %y %m %U:%G %s %T@ %C@\n' | LC_ALL=C sort)
+}
+listing >"$work/before.txt"
+
+# The user's own folders: a home, and XDG folders the program has to create itself.
+user="$work/user"
+mkdir -p "$user/home" "$user/runtime"
+chmod 700 "$user/runtime"
+if [ ${#as_user[@]} -ne 0 ]; then
+    chown -R nobody "$user"
+fi
+config="$user/xdg-config"
+data="$user/xdg-data"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_for "Xvfb" test -s "$work/display"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_running() { wmctrl -m >/dev/null 2>&1; }
+wait_for "the window manager" wm_running
+
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+start_program() {
+    "${as_user[@]}" env HOME="$user/home" XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" \
+        XDG_RUNTIME_DIR="$user/runtime" "$program" >>"$work/app.log" 2>&1 &
+    app_pid=$!
+    main_window_shown() {
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window showed"
+        [ -n "$(find_window '^Speedvane$')" ]
+    }
+    wait_for "the Speedvane window" main_window_shown
+    window=$(find_window '^Speedvane$')
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 0.5
+}
+# Places in the window, in pixels from its top-left corner: the menu titles on the menu bar,
+# and the distance cell of the table's second data row.
+readonly FILE_MENU="20 8" ALERT_TYPE_MENU="119 8" ROW_2_DISTANCE="192 83"
+click() {
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$window" $1 click 1
+    sleep 0.4
+}
+save_values() {
+    click "$FILE_MENU"
+    xdotool key Down Down Return  # Select and Convert Files, Save Values
+    question_shown() { [ "$(xdotool search --onlyvisible --name '^Speedvane$' | wc -l)" -ge 2 ]; }
+    wait_for "the Save Values question" question_shown
+    sleep 0.3
+    xdotool key Return  # Yes, the default button
+    sleep 0.5
+}
+close_program() {
+    wmctrl -F -c Speedvane
+    program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+    wait_for "the program to end" program_ended
+    wait "$app_pid"
+    local status=$?
+    app_pid=""
+    [ $status -eq 0 ] || fail "the program ended with status $status"
+}
+user_files() {
+    (cd "$user" && find xdg-config xdg-data -printf '%p %y\n' 2>/dev/null | LC_ALL=C sort)
+}
+
+# The bytes Save Values writes: the delivered table with row 2's distance 1000 ft and the
+# time that recalculates from it (whole seconds, halves rounding up).
+expected_settings=$(printf 'units=mph\r\nalways=True\r\n')
+awk -F'"' -v OFS='"' 'NR == 2 {
+        $6 = 1000
+        $8 = int(1000 * 0.000189393939 / $4 * 3600 + 0.5)
+    } { printf "%s\n", $0 }' "$delivered/mph.csv" >"$work/expected_mph.csv"
+cmp -s "$work/expected_mph.csv" "$delivered/mph.csv" && fail "the edit would change nothing"
+
+# 1. First start: Always Shown on, a distance edited, Save Values, close.
+start_program
+click "$ALERT_TYPE_MENU"
+xdotool key Down Down Return  # Standard, Always Shown
+click "$ROW_2_DISTANCE"
+for _ in 1 2 3 4 5 6; do xdotool key BackSpace; done
+xdotool type --delay 50 1000
+sleep 0.3
+save_values
+close_program
+
+[ -f "$config/speedvane/settings.ini" ] || fail "no settings.ini in $config/speedvane"
+[ "$(cat "$config/speedvane/settings.ini")" = "$expected_settings" ] ||
+    fail "settings.ini holds $(od -c "$config/speedvane/settings.ini")"
+cmp "$work/expected_mph.csv" "$data/speedvane/mph.csv" ||
+    fail "mph.csv in $data/speedvane differs: $(diff "$work/expected_mph.csv" "$data/speedvane/mph.csv")"
+expected_files=$(printf '%s\n' "xdg-config d" "xdg-config/speedvane d" \
+    "xdg-config/speedvane/settings.ini f" "xdg-data d" "xdg-data/speedvane d" \
+    "xdg-data/speedvane/mph.csv f")
+[ "$(user_files)" = "$expected_files" ] || fail "the user's folders hold: $(user_files)"
+
+# 2. Restart: the table and the alert type come back. Save Values writes the table as loaded
+# (a new file: another inode) and the close writes the alert type as restored.
+settings_inode=$(stat -c %i "$config/speedvane/settings.ini")
+table_inode=$(stat -c %i "$data/speedvane/mph.csv")
+start_program
+save_values
+close_program
+[ "$(stat -c %i "$data/speedvane/mph.csv")" != "$table_inode" ] || fail "Save Values after the restart wrote nothing"
+[ "$(stat -c %i "$config/speedvane/settings.ini")" != "$settings_inode" ] || fail "the close after the restart wrote no settings.ini"
+cmp "$work/expected_mph.csv" "$data/speedvane/mph.csv" ||
+    fail "after the restart the table was not the saved one: $(diff "$work/expected_mph.csv" "$data/speedvane/mph.csv")"
+[ "$(cat "$config/speedvane/settings.ini")" = "$expected_settings" ] ||
+    fail "after the restart settings.ini holds $(od -c "$config/speedvane/settings.ini")"
+[ "$(user_files)" = "$expected_files" ] || fail "the user's folders hold: $(user_files)"
+
+# 3. The staged prefix is as installed.
+listing >"$work/after.txt"
+if ! diff "$work/before.txt" "$work/after.txt" >"$work/listing.diff"; then
+    cat "$work/listing.diff"
+    fail "the staged prefix changed"
+fi
+echo "PASSED ($who, uid $("${as_user[@]}" id -u)): settings.ini and mph.csv written to the XDG folders" \
+    "and restored at restart; the staged prefix's $(wc -l <"$work/before.txt") entries unchanged"
