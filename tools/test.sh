@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format of every C++ file, builds Speedvane with its
 # tests, and runs every test: the ordinary build, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer and in the optimised build, a short fuzzing run and a soak run of
-# one large batch. Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer and in the optimised build (each with a staged install of the
+# program), the Debian package checked by lintian, a short fuzzing run and a soak run of one
+# large batch. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,12 @@ cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" --timeout 600 --no-tests=error \
     -E '^ui\.LongConversionTest\.WindowTakesAtMostAQuarterMoreThanTheCoreOnAMillionLines$'
+
+# The package as users install it; lintian fails it on any error and lists every warning and
+# note.
+echo "=== Debian package ==="
+tools/package.sh
+lintian --fail-on error --display-info build/package/speedvane_*.deb
 
 echo "=== fuzzing, ${SPEEDVANE_FUZZ_SECONDS:-10} s a target ==="
 tools/fuzz.sh "${SPEEDVANE_FUZZ_SECONDS:-10}"
