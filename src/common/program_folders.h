@@ -14,8 +14,9 @@ namespace speedvane {
 // the delivered unit files, and Save Values writes into the user's data folder. Nothing is then
 // written into the delivered folder.
 struct ProgramFolders {
-    // One folder for everything: the portable layout (and every test's own folder).
-    ProgramFolders(std::filesystem::path folder);  // NOLINT(google-explicit-constructor)
+    // One folder for everything: the portable layout, and every test's own folder. Not
+    // explicit, so that a folder stands wherever the program's folders are asked for.
+    ProgramFolders(std::filesystem::path folder);
     // settings: where settings.ini is read and written. unit_files: where unit files are read
     // from, in order of preference; the first is also where they are saved. Never empty.
     ProgramFolders(std::filesystem::path settings, std::vector<std::filesystem::path> unit_files);
