@@ -134,9 +134,8 @@ start_program() {
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
     sleep 0.5
 }
-# Places in the window, in pixels from its top-left corner: the menu titles on the menu bar,
-# and the distance cell of the table's second data row.
-readonly FILE_MENU="20 8" ALERT_TYPE_MENU="119 8" ROW_2_DISTANCE="192 83"
+# The menu titles on the menu bar, in pixels from the window's top-left corner.
+readonly FILE_MENU="20 8" ALERT_TYPE_MENU="119 8"
 click() {
     # shellcheck disable=SC2086
     xdotool mousemove --window "$window" $1 click 1
@@ -177,7 +176,9 @@ cmp -s "$work/expected_mph.csv" "$delivered/mph.csv" && fail "the edit would cha
 start_program
 click "$ALERT_TYPE_MENU"
 xdotool key Down Down Return  # Standard, Always Shown
-click "$ROW_2_DISTANCE"
+# The grid has the keyboard focus, its current cell the type of row 1: down to row 2, right
+# to its distance.
+xdotool key Down Right Right
 for _ in 1 2 3 4 5 6; do xdotool key BackSpace; done
 xdotool type --delay 50 1000
 sleep 0.3
