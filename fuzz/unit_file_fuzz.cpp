@@ -1,5 +1,5 @@
-// Loading any bytes as a unit file: no fault; a failure names the file and leaves only whole
-// rows in the table; every type cell is in proper case; and a loaded table that holds no
+// Loading any bytes as a unit file: no fault; a failure names the file's full path and leaves only
+// whole rows in the table; every type cell is in proper case; and a loaded table that holds no
 // double quote is saved and loaded back cell for cell, leaving no temporary file behind.
 #include <cstdint>
 #include <optional>
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (failure) {
         FUZZ_CHECK(failure->kind() == FailureKind::IncompleteRow, failure->description());
-        FUZZ_CHECK(failure->description().find("'mph.csv'") != std::string::npos,
+        const std::string named = "'" + (folder.path() / "mph.csv").string() + "'";
+        FUZZ_CHECK(failure->description().find(named) != std::string::npos,
                    "failure does not name the file: " + failure->description());
         FUZZ_CHECK(failure->description().size() < 300, "a message that grows with the input");
         return 0;
