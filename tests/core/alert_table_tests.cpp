@@ -243,8 +243,9 @@ TEST(UnitFile, LoadTakesTheMemoryOfTheTableAndOneTooLargeFails) {
         table = AlertTable();
         const std::optional<Failure> failure = load_unit_file(folder.path(), "kph", table);
         if (!failure || failure->kind() != FailureKind::OutOfMemory ||
-            failure->description() !=
-                "Out of memory: the unit file 'kph.csv' is too large to load (0 rows read)" ||
+            failure->description() != "Out of memory: the unit file '" +
+                                          (folder / "kph.csv").string() +
+                                          "' is too large to load (0 rows read)" ||
             table.row_count() != 1) {
             return 2;
         }
