@@ -6,7 +6,8 @@
 #      bytes the program writes, and nothing else does;
 #   2. a restart restores both: closing writes Always Shown back, and Save Values writes the
 #      edited table, not the delivered one;
-#   3. nothing under the staged prefix changed (names, types, modes, sizes, modification and
+#   3. the command line reads the same folders: --convert uses the user's table and settings;
+#   4. nothing under the staged prefix changed (names, types, modes, sizes, modification and
 #      change times, before and after).
 #
 # Usage: staged_install.sh <build folder> <user|root> <lsan suppressions>
@@ -210,11 +211,47 @@ cmp "$work/expected_mph.csv" "$data/speedvane/mph.csv" ||
     fail "after the restart settings.ini holds $(od -c "$config/speedvane/settings.ini")"
 [ "$(user_files)" = "$expected_files" ] || fail "the user's folders hold: $(user_files)"
 
-# 3. The staged prefix is as installed.
+# 3. The command line reads the same folders: a list converted with --convert gives the bytes
+# that a portable copy holding the user's settings.ini and mph.csv gives, and not those of the
+# delivered table.
+convert_with() {
+    local executable=$1 name=$2
+    mkdir -p "$work/lists/$name"
+    # The speed of the edited row, so that its edited distance is the one looked up.
+    local speed
+    speed=$(awk -F'"' 'NR == 2 { print $4 }' "$delivered/mph.csv")
+    printf '%s\r\n' ';fixed cameras' "-1.5,51.5,\"Camera@$speed\",\"High Street\"" \
+        >"$work/lists/$name/Fixed.csv"
+    chmod -R a+rwX "$work/lists"
+    "${as_user[@]}" env HOME="$user/home" XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" \
+        XDG_RUNTIME_DIR="$user/runtime" "$executable" --convert "$work/lists/$name/Fixed.csv" \
+        >>"$work/app.log" 2>&1 || fail "speedvane --convert failed ($name)"
+    [ -s "$work/lists/$name/Fixed.gpx" ] || fail "no Fixed.gpx from --convert ($name)"
+}
+convert_with "$program" installed
+for layout in saved delivered; do
+    mkdir -p "$work/$layout"
+    cp "$program" "$work/$layout/speedvane"
+    cp "$delivered/mph.csv" "$delivered/kph.csv" "$work/$layout/"
+done
+cp "$data/speedvane/mph.csv" "$config/speedvane/settings.ini" "$work/saved/"
+chmod -R a+rwX "$work/saved" "$work/delivered"
+convert_with "$work/saved/speedvane" saved
+convert_with "$work/delivered/speedvane" delivered
+cmp "$work/lists/installed/Fixed.gpx" "$work/lists/saved/Fixed.gpx" ||
+    fail "--convert did not use the user's table and settings"
+cmp -s "$work/lists/installed/Fixed.gpx" "$work/lists/delivered/Fixed.gpx" &&
+    fail "--convert gives the delivered table's file: the check cannot tell the tables apart"
+[ "$(cat "$config/speedvane/settings.ini")" = "$expected_settings" ] ||
+    fail "--convert changed settings.ini"
+[ "$(user_files)" = "$expected_files" ] || fail "the user's folders hold: $(user_files)"
+
+# 4. The staged prefix is as installed.
 listing >"$work/after.txt"
 if ! diff "$work/before.txt" "$work/after.txt" >"$work/listing.diff"; then
     cat "$work/listing.diff"
     fail "the staged prefix changed"
 fi
-echo "PASSED ($who, uid $("${as_user[@]}" id -u)): settings.ini and mph.csv written to the XDG folders" \
-    "and restored at restart; the staged prefix's $(wc -l <"$work/before.txt") entries unchanged"
+echo "PASSED ($who, uid $("${as_user[@]}" id -u)): settings.ini and mph.csv written to the XDG folders," \
+    "restored at restart and used by --convert; the staged prefix's $(wc -l <"$work/before.txt")" \
+    "entries unchanged"
