@@ -11,7 +11,7 @@ tools/install-dependencies.sh
 
 # Every C++ file as clang-format (.clang-format) writes it.
 echo "=== clang-format ==="
-find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find src tests bench fuzz packaging \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 
 jobs=$(nproc)

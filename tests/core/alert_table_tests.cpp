@@ -274,20 +274,20 @@ TEST(UnitFile, FieldCountsAndOddContentLoadWholeRowsOrSayWhereTheFileEnds) {
         {"5 fields",
          a_row + "\"x\"\r\n",
          {fixed},
-         "Incomplete row: the unit file 'mph.csv' ends inside row 2 (1 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 2 (1 of its 4 fields)"},
         {"6 fields",
          a_row + "x,y",
          {fixed},
-         "Incomplete row: the unit file 'mph.csv' ends inside row 2 (2 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 2 (2 of its 4 fields)"},
         {"7 fields",
          a_row + "x,y,z\r\n",
          {fixed},
-         "Incomplete row: the unit file 'mph.csv' ends inside row 2 (3 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 2 (3 of its 4 fields)"},
         {"8 fields", a_row + a_row, {fixed, fixed}, ""},
         {"blank line at the end",
          a_row + "\r\n",
          {fixed},
-         "Incomplete row: the unit file 'mph.csv' ends inside row 2 (1 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 2 (1 of its 4 fields)"},
         {"lone CR line ends", "fixed\r30\r100\r2\r", {fixed}, ""},
         {"lone LF line ends", "fixed\n30\n100\n2\n", {fixed}, ""},
         {"NUL inside a type separates words",
@@ -297,11 +297,11 @@ TEST(UnitFile, FieldCountsAndOddContentLoadWholeRowsOrSayWhereTheFileEnds) {
         {"unclosed quote runs to the end",
          "\"Fixed,30,100,2\r\n",
          {},
-         "Incomplete row: the unit file 'mph.csv' ends inside row 1 (1 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 1 (1 of its 4 fields)"},
         {"one field of 50 MB",
          std::string(50 * kMegabyte, 'x'),
          {},
-         "Incomplete row: the unit file 'mph.csv' ends inside row 1 (1 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 1 (1 of its 4 fields)"},
         // Fields end at LF (0x0A), CR (0x0D) and the comma (0x2C); the tab before the LF is a
         // trailing blank; the double quote (0x22) inside an unquoted field is an ordinary byte.
         {"binary bytes",
@@ -316,7 +316,11 @@ TEST(UnitFile, FieldCountsAndOddContentLoadWholeRowsOrSayWhereTheFileEnds) {
         folder.write("mph.csv", c.file);
         AlertTable table;
         const std::optional<Failure> failure = load_unit_file(folder.path(), "mph", table);
-        EXPECT_EQ(failure ? failure->description() : "", c.error);
+        std::string error = c.error;  // "{}" stands for the unit file's path
+        if (const std::size_t at = error.find("{}"); at != std::string::npos) {
+            error.replace(at, 2, (folder / "mph.csv").string());
+        }
+        EXPECT_EQ(failure ? failure->description() : "", error);
         ASSERT_EQ(table.row_count(), c.rows.size() + 1);
         for (std::size_t row = 1; row < table.row_count(); ++row) {
             for (std::size_t column = 0; column < kAlertColumnCount; ++column) {
