@@ -333,6 +333,8 @@ TEST_F(ConversionTest, LineFailuresLeaveEverythingAsItWas) {
          "Error : Invalid character U+0000 in line 2 of 'Fixed.csv'"},
         {"escape character", "1,2,\x1B[31m\r\n", true,
          "Error : Invalid character U+001B in line 1 of 'Fixed.csv'"},
+        {"escape character after a good line", "1,2\r\n3,4,\x1B[31m\r\n", true,
+         "Error : Invalid character U+001B in line 2 of 'Fixed.csv'"},
         {"noncharacter", "1,2,\xEF\xBF\xBF\r\n", true,
          "Error : Invalid character U+FFFF in line 1 of 'Fixed.csv'"},
     };
@@ -814,6 +816,8 @@ TEST_F(RefusedFileTest, FileSizeLimitAboveTheGpxSizeLetsALongConversionFinish) {
         start(host);
         const bool converted =
             host.fake_dialogs.messages.empty() && read_bytes(folder / "Fixed.gpx") == gpx;
+        // The child ends with exit(), which runs no destructors: its folder goes here.
+        std::filesystem::remove_all(folder.path());
         std::exit(converted ? 0 : 1);
     };
     EXPECT_EXIT(convert_under_the_limit(), ::testing::ExitedWithCode(0), "");
