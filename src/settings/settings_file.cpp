@@ -28,6 +28,7 @@ bool only_spaces(std::string_view field) {
 
 void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
     std::optional<std::string> always;
+    std::optional<std::string> gpi;
     try {
         const std::string text = read_whole_file(folders.settings / kSettingsFileName,
                                                  kSettingsFileName, kLargestSettingsFile);
@@ -45,6 +46,14 @@ void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
             // The value is the text between the first and the second "=".
             const std::size_t first = field.find('=');
             const std::string_view key = std::string_view(field).substr(0, first);
+            if (key == "gpi" && first != std::string::npos) {
+                // The GPI mark came after the other entries: a "gpi" field without "=" is
+                // ignored like any other key's, so that files without the mark read as before.
+                const std::size_t second = field.find('=', first + 1);
+                gpi = field.substr(first + 1, second == std::string::npos ? std::string::npos
+                                                                          : second - first - 1);
+                continue;
+            }
             if (key != "units" && key != "always") {
                 continue;
             }
@@ -72,6 +81,7 @@ void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
         settings.menu_mph = false;
         settings.menu_kph = true;
     }
+    settings.menu_also_gpi = gpi == "True";
     if (always == "True") {
         settings.menu_alert_always = true;
         settings.menu_alert_standard = false;
@@ -89,6 +99,9 @@ bool save_settings(const ProgramFolders& folders, const WindowSettings& settings
         file.append("units=" + settings.units + "\r\n");
         file.append(std::string("always=") + (settings.menu_alert_always ? "True" : "False") +
                     "\r\n");
+        if (settings.menu_also_gpi) {
+            file.append("gpi=True\r\n");  // only while checked: without it the file is as before
+        }
         file.commit(/*durable=*/true);
     } catch (const Failure&) {
         return false;
