@@ -1,8 +1,45 @@
 #include "gpi/area_tree.h"
 
 #include <algorithm>
+#include <array>
 
 namespace speedvane::gpi {
+namespace {
+
+using PointIterator = std::vector<StoredPoi>::iterator;
+
+// Cuts [begin, end) (at least two points) in two by one coordinate, the smaller values first,
+// and returns the size of the first part. The cut is a partition around the median of a few
+// points spread over the range, one pass over it; where that leaves less than a quarter on
+// one side (many points share the pivot's value, or the samples were unlucky), the points are
+// cut by count at the exact median instead (std::nth_element). Either way both parts hold at
+// least a quarter of the points, which bounds the depth of the tree by log(n) / log(16 / 9).
+template <typename Coordinate>
+std::uint32_t cut_near_median(PointIterator begin, PointIterator end, Coordinate coordinate) {
+    const auto count = static_cast<std::uint32_t>(end - begin);
+    constexpr std::uint32_t kSamples = 31;
+    std::array<std::int32_t, kSamples> samples;
+    for (std::uint32_t i = 0; i < kSamples; ++i) {
+        samples[i] =
+            coordinate(begin[static_cast<std::uint64_t>(2 * i + 1) * count / (2 * kSamples)]);
+    }
+    std::nth_element(samples.begin(), samples.begin() + kSamples / 2, samples.end());
+    const std::int32_t pivot = samples[kSamples / 2];
+    const auto below = std::partition(
+        begin, end, [&](const StoredPoi& point) { return coordinate(point) < pivot; });
+    const auto cut = static_cast<std::uint32_t>(below - begin);
+    const std::uint32_t least = std::max<std::uint32_t>(1, count / 4);
+    if (cut >= least && count - cut >= least) {
+        return cut;
+    }
+    const std::uint32_t half = count / 2;
+    std::nth_element(begin, begin + half, end, [&](const StoredPoi& a, const StoredPoi& b) {
+        return coordinate(a) < coordinate(b);
+    });
+    return half;
+}
+
+}  // namespace
 
 AreaTree::AreaTree(PoiStore& store) : m_store(store) {
     const auto count = static_cast<std::uint32_t>(store.points().size());
@@ -38,18 +75,11 @@ void AreaTree::build(std::uint32_t index) {
         return;
     }
 
-    const auto by_latitude = [](const StoredPoi& a, const StoredPoi& b) {
-        return a.latitude < b.latitude;
-    };
-    const auto by_longitude = [](const StoredPoi& a, const StoredPoi& b) {
-        return a.longitude < b.longitude;
-    };
-    const std::uint32_t half = count / 2;
-    std::nth_element(begin, begin + half, end, by_latitude);
-    const std::uint32_t south_quarter = half / 2;
-    const std::uint32_t north_quarter = (count - half) / 2;
-    std::nth_element(begin, begin + south_quarter, begin + half, by_longitude);
-    std::nth_element(begin + half, begin + half + north_quarter, end, by_longitude);
+    const auto latitude = [](const StoredPoi& point) { return point.latitude; };
+    const auto longitude = [](const StoredPoi& point) { return point.longitude; };
+    const std::uint32_t half = cut_near_median(begin, end, latitude);
+    const std::uint32_t south_quarter = cut_near_median(begin, begin + half, longitude);
+    const std::uint32_t north_quarter = cut_near_median(begin + half, end, longitude);
     const std::uint32_t cuts[5] = {0, south_quarter, half, half + north_quarter, count};
 
     const auto first_child = static_cast<std::uint32_t>(m_areas.size());

@@ -12,12 +12,12 @@ namespace speedvane::gpi {
 // kMaxPointsPerArea points or four areas, and its bounds are the smallest box around what it
 // holds, so that a unit reads only the areas in view.
 //
-// Built as a k-d tree: an area of more points is cut at the median latitude, and each half at
-// its median longitude (std::nth_element), into four areas of a quarter of its points each.
-// Every level costs linear time and there are log4(n / kMaxPointsPerArea) levels, so building
-// takes O(n log n) time and no memory beyond the points but a node per area (about one per
-// hundred points). Cutting by count, not by place, ends however many points share a place.
-// Within an area the points keep the order of the list.
+// Built as a k-d tree: an area of more points is cut near its median latitude, and each half
+// near its median longitude, into four areas of about a quarter of its points each, never
+// less than a sixteenth. Every level costs linear time and there are O(log n) levels, so
+// building takes O(n log n) time and no memory beyond the points but a node per area (about
+// one per fifty points). Where many points share a place the cut is made by count, so it ends
+// however many there are. Within an area the points keep the order of the list.
 class AreaTree {
   public:
     static constexpr std::size_t kMaxPointsPerArea = 128;

@@ -413,10 +413,11 @@ TEST_P(GpiGeneratedSets, EveryPointInExactlyOneOfNestedAreas) {
     for (const auto& [name, times] : seen) {
         EXPECT_EQ(times, 1) << name;
     }
-    // Four areas a level, each with a quarter of the points, down to at most 128.
+    // Four areas a level, each with at most 9/16 of the points (each of the two cuts leaves at
+    // most three quarters), down to at most 128: a depth of O(log n).
     std::size_t levels = 1;
     for (std::size_t points = waypoints.size(); points > gpi::AreaTree::kMaxPointsPerArea;
-         points = (points + 3) / 4) {
+         points = (points * 9 + 15) / 16) {
         ++levels;
     }
     EXPECT_LE(deepest, levels);
