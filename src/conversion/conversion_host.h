@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ class ConversionHost {
     // per point list, before its files are opened.
     virtual bool miles_per_hour() const = 0;
     virtual bool always_shown() const = 0;
+
+    // Check mark of the File item "Also Write GPI": each point list then also gets a Garmin
+    // POI file beside its GPX file. Read once per point list, with the marks above.
+    virtual bool also_write_gpi() const { return false; }
+    // The time a GPI file records as its creation; hosts with a clock of their own give it.
+    virtual std::chrono::system_clock::time_point gpi_creation_time() const {
+        return std::chrono::system_clock::now();
+    }
 
     // The alert table as it is now, unsaved edits included; read at every lookup.
     virtual const AlertTable& alert_table() const = 0;

@@ -134,6 +134,7 @@ void Form1::create_menus() {
     file->addSeparator()->setObjectName(QStringLiteral("menu_spacer2"));
     m_save_values =
         add_item(file, "menu_save_values", "Save &Values", QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_also_gpi = add_item(file, "menu_also_gpi", "Also Write &GPI");
     file->addSeparator()->setObjectName(QStringLiteral("menu_spacer1"));
     m_exit = add_item(file, "menu_exit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -153,13 +154,14 @@ void Form1::create_menus() {
 
     // Check marks are set by the window from its state, never by Qt's toggling alone: choosing
     // the checked item keeps it checked, and a command answered No leaves the marks as they were.
-    for (QAction* item : {m_mph, m_kph, m_alert_standard, m_alert_always}) {
+    for (QAction* item : {m_mph, m_kph, m_alert_standard, m_alert_always, m_also_gpi}) {
         item->setCheckable(true);
     }
     sync_check_marks();
 
     connect(m_select_convert, &QAction::triggered, this, [this] { select_and_convert(); });
     connect(m_save_values, &QAction::triggered, this, [this] { save_values_command(); });
+    connect(m_also_gpi, &QAction::triggered, this, [this] { toggle_also_gpi(); });
     connect(m_exit, &QAction::triggered, this, [this] { close(); });
     connect(m_mph, &QAction::triggered, this, [this] { switch_units("mph"); });
     connect(m_kph, &QAction::triggered, this, [this] { switch_units("kph"); });
@@ -173,6 +175,7 @@ void Form1::sync_check_marks() {
     m_kph->setChecked(m_settings.menu_kph);
     m_alert_standard->setChecked(m_settings.menu_alert_standard);
     m_alert_always->setChecked(m_settings.menu_alert_always);
+    m_also_gpi->setChecked(m_settings.menu_also_gpi);
 }
 
 void Form1::form_load() {
@@ -341,6 +344,11 @@ void Form1::choose_alert_type(bool always_shown) {
     sync_check_marks();
 }
 
+void Form1::toggle_also_gpi() {
+    m_settings.menu_also_gpi = !m_settings.menu_also_gpi;
+    sync_check_marks();
+}
+
 void Form1::show_about() {
     m_dialogs.show_message(about_text(), kAboutTitle, MessageIcon::Information);
 }
@@ -382,6 +390,11 @@ std::vector<ChosenFile> Form1::choose_point_lists() {
 
 void Form1::set_grid_enabled(bool enabled) {
     m_grid->setEnabled(enabled);
+}
+
+std::chrono::system_clock::time_point Form1::gpi_creation_time() const {
+    return std::chrono::system_clock::time_point(
+        std::chrono::seconds(m_clock().toSecsSinceEpoch()));
 }
 
 std::string Form1::local_date_time_text() {

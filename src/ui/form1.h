@@ -83,12 +83,15 @@ class Form1 : public QMainWindow, private BatchHost {
     void save_values_command();
     void switch_units(const std::string& chosen);
     void choose_alert_type(bool always_shown);
+    void toggle_also_gpi();
     void show_about();
     void grid_key(std::size_t row, AlertColumn column, char16_t code);
 
     // BatchHost
     bool miles_per_hour() const override { return m_settings.menu_mph; }
     bool always_shown() const override { return m_settings.menu_alert_always; }
+    bool also_write_gpi() const override { return m_settings.menu_also_gpi; }
+    std::chrono::system_clock::time_point gpi_creation_time() const override;
     const AlertTable& alert_table() const override { return m_table; }
     NumberNotation number_notation() const override { return m_notation; }
     void status(const std::string& txt) override;
@@ -129,6 +132,7 @@ class Form1 : public QMainWindow, private BatchHost {
 
     QAction* m_select_convert = nullptr;
     QAction* m_save_values = nullptr;
+    QAction* m_also_gpi = nullptr;
     QAction* m_exit = nullptr;
     QAction* m_mph = nullptr;
     QAction* m_kph = nullptr;

@@ -71,6 +71,7 @@ TEST_F(WindowTest, MenusHoldExactlyTheirItemsWithTheirAccessAndShortcutKeys) {
            QKeySequence(Qt::CTRL | Qt::Key_O)},
           {"menu_spacer2", nullptr, false, false, {}},
           {"menu_save_values", "Save &Values", false, false, QKeySequence(Qt::CTRL | Qt::Key_S)},
+          {"menu_also_gpi", "Also Write &GPI", true, false, {}},
           {"menu_spacer1", nullptr, false, false, {}},
           {"menu_exit", "E&xit", false, false, QKeySequence(Qt::CTRL | Qt::Key_Q)}}},
         {"menu_units",

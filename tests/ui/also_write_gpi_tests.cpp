@@ -1,0 +1,35 @@
+// File > Also Write GPI: a check mark of its own, remembered in settings.ini only while checked.
+#include "window_fixture.h"
+
+namespace speedvane::testing {
+namespace {
+
+TEST_F(WindowTest, AlsoWriteGpiTogglesAndIsRememberedOnlyWhileChecked) {
+    start_window();
+    QAction* gpi = item("menu_also_gpi");
+    ASSERT_FALSE(gpi->isChecked());
+    gpi->trigger();
+    EXPECT_TRUE(gpi->isChecked());
+    EXPECT_TRUE(window->settings().menu_also_gpi);
+    EXPECT_FALSE(item("menu_alert_always")->isChecked()) << "the other marks stay";
+    window->close();
+    EXPECT_EQ(folder.read("settings.ini"), "units=mph\r\nalways=False\r\ngpi=True\r\n");
+
+    window->show();  // a closed window gets no second close event
+    gpi->trigger();
+    EXPECT_FALSE(gpi->isChecked());
+    EXPECT_FALSE(window->settings().menu_also_gpi);
+    window->close();
+    EXPECT_EQ(folder.read("settings.ini"), "units=mph\r\nalways=False\r\n");
+}
+
+TEST_F(WindowTest, AlsoWriteGpiIsCheckedAtStartFromTheSettingsFile) {
+    folder.write("settings.ini", "units=kph\r\nalways=True\r\ngpi=True\r\n");
+    start_window();
+    EXPECT_TRUE(item("menu_also_gpi")->isChecked());
+    EXPECT_TRUE(item("menu_alert_always")->isChecked());
+    EXPECT_TRUE(item("menu_kph")->isChecked());
+}
+
+}  // namespace
+}  // namespace speedvane::testing
