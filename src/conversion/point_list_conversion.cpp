@@ -163,6 +163,12 @@ std::string gpx_path_for(const std::string& fname) {
     return fname.substr(0, end) + ".gpx";
 }
 
+std::string gpi_path_for(const std::string& fname) {
+    std::string path = gpx_path_for(fname);
+    path.replace(path.size() - 4, 4, ".gpi");
+    return path;
+}
+
 std::uint64_t convert_point_list(const std::string& fname, const std::string& ftitle,
                                  ConversionHost& host, WaypointSink* second_receiver) {
     const std::string gpx_path = gpx_path_for(fname);

@@ -17,6 +17,9 @@ inline constexpr const char* kConversionErrorTitle = "An error has occured";
 // "maps/abc.gpx"). Throws an InvalidArgument Failure for a path that names no file.
 std::string gpx_path_for(const std::string& fname);
 
+// The GPI path of a point list, by the same rule: its GPX path with ".gpi" for ".gpx".
+std::string gpi_path_for(const std::string& fname);
+
 // Converts the point list fname (file title ftitle) into its GPX file, logs
 // "Converted '<ftitle>' - <lines> Items" and renames the list to fname + ".old". The GPX file
 // is written to a temporary file and moved into place only when complete, so a failure leaves

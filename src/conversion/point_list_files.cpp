@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "common/failure.h"
+#include "gpi/gpi_file.h"
 
 namespace speedvane {
 namespace {
@@ -58,12 +59,14 @@ bool starts_as_utf16(int descriptor) {
 
 }  // namespace
 
-PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_path)
+PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_path,
+                               const std::string& gpi_path)
     : m_fname(fname),
       m_gpx_path(gpx_path),
       m_old_path(fname + ".old"),
       m_list_name(file_name_of(fname)),
       m_gpx_name(file_name_of(gpx_path)),
+      m_gpi_path(gpi_path),
       m_old_name(file_name_of(m_old_path)) {
     m_list.value = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_list.value < 0) {
@@ -95,7 +98,10 @@ PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_
         throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
                                                      "': " + system_error_text(error_number));
     }
-    check_gpx_path();
+    check_output_path(m_gpx_path, m_gpx_name, "GPX");
+    if (!m_gpi_path.empty()) {
+        check_output_path(m_gpi_path, file_name_of(m_gpi_path), "GPI");
+    }
     check_old_path();
     if (is_fixed_in_place(m_list.value)) {
         throw Failure(FailureKind::AccessDenied,
@@ -134,24 +140,26 @@ void PointListFiles::check_list_unchanged(const char* when) const {
     }
 }
 
-void PointListFiles::check_gpx_path() const {
+void PointListFiles::check_output_path(const std::string& path, const std::string& name,
+                                       const char* kind) const {
     std::error_code ec;
-    const fs::file_status existing = fs::status(m_gpx_path, ec);
+    const fs::file_status existing = fs::status(path, ec);
     if (!fs::exists(existing)) {
         return;
     }
     // Compared as files: a link to the list, or a second name of it, is the list too.
-    if (fs::equivalent(m_fname, m_gpx_path, ec) && !ec) {
+    if (fs::equivalent(m_fname, path, ec) && !ec) {
         throw Failure(FailureKind::InvalidArgument, "Invalid argument: '" + m_list_name +
-                                                        "' would be overwritten by its GPX file");
+                                                        "' would be overwritten by its " + kind +
+                                                        " file");
     }
     if (fs::is_directory(existing)) {
         throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + m_gpx_name + "' is a folder, not a file");
+                      "Access denied: '" + name + "' is a folder, not a file");
     }
     if ((existing.permissions() & fs::perms::owner_write) == fs::perms::none) {
         throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + m_gpx_name + "' is read-only and was not replaced");
+                      "Access denied: '" + name + "' is read-only and was not replaced");
     }
 }
 
@@ -190,11 +198,24 @@ void PointListFiles::check_old_path() const {
     }
 }
 
-void PointListFiles::replace_gpx() {
+void PointListFiles::replace_gpx(gpi::GpiFile* gpi) {
+    if (gpi != nullptr) {
+        gpi->finish();
+    }
     m_gpx->finish_writing(/*durable=*/false);
     check_list_unchanged("while it was converted");
     check_old_path();
     m_gpx->commit(/*durable=*/false);
+    if (gpi != nullptr) {
+        // Both files are complete on disk: what is left is a rename in the same folder.
+        try {
+            gpi->commit();
+        } catch (const Failure& failure) {
+            throw Failure(failure.kind(), failure.description() + "; '" + m_gpx_name +
+                                              "' is in place and '" + m_list_name +
+                                              "' kept its name");
+        }
+    }
     m_reader.close();
 }
 

@@ -9,6 +9,10 @@
 #include "common/replacement_file.h"
 #include "conversion/padded_line.h"
 
+namespace speedvane::gpi {
+class GpiFile;
+}
+
 namespace speedvane {
 
 // The files of one conversion, kept safe from a second copy of the program and from changes
@@ -26,20 +30,26 @@ namespace speedvane {
 //
 // Every failure is thrown as a Failure whose description names the file and says what is
 // left; until replace_gpx() succeeds, nothing on disk has changed.
+//
+// With a GPI file beside the GPX file, its path is checked like the GPX path, and both files
+// are written completely before either replaces its earlier file.
 class PointListFiles {
   public:
-    // Opens and locks the list fname and checks the other two paths; creates the temporary
-    // GPX file. The list's own name (fname's file name) names it in descriptions.
-    PointListFiles(const std::string& fname, const std::string& gpx_path);
+    // Opens and locks the list fname and checks the other paths (gpi_path: empty for no GPI
+    // file); creates the temporary GPX file. The list's own name (fname's file name) names it
+    // in descriptions.
+    PointListFiles(const std::string& fname, const std::string& gpx_path,
+                   const std::string& gpi_path = {});
     PointListFiles(const PointListFiles&) = delete;
     PointListFiles& operator=(const PointListFiles&) = delete;
 
     PaddedLineReader& reader() { return m_reader; }
     ReplacementFile& gpx() { return *m_gpx; }
 
-    // The GPX file is complete: finishes its writing and, when the list is unchanged, moves
-    // it into place. On failure the new GPX file is discarded and the earlier one stays.
-    void replace_gpx();
+    // The GPX file is complete: finishes its writing (and the GPI file's, when given) and,
+    // when the list is unchanged, moves it (then the GPI file) into place. On failure the new
+    // files are discarded and the earlier ones stay.
+    void replace_gpx(gpi::GpiFile* gpi = nullptr);
 
     // Renames the list to fname + ".old", replacing an earlier file of that name.
     void rename_list_to_old();
@@ -52,7 +62,9 @@ class PointListFiles {
         timespec modified{};
     };
 
-    void check_gpx_path() const;
+    // An output path is not the list, not a folder, not read-only; kind says "GPX" or "GPI".
+    void check_output_path(const std::string& path, const std::string& name,
+                           const char* kind) const;
     void check_old_path() const;
     // The path still names the list as it was opened, unchanged.
     void check_list_unchanged(const char* when) const;
@@ -72,6 +84,7 @@ class PointListFiles {
     std::string m_old_path;
     std::string m_list_name;
     std::string m_gpx_name;
+    std::string m_gpi_path;
     std::string m_old_name;
     // Members go in reverse order: an unfinished GPX file, then the reader, then the lock.
     Descriptor m_list;

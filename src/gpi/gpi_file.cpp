@@ -29,6 +29,7 @@ void GpiFile::finish() {
     m_file = std::make_unique<ReplacementFile>(m_target, m_display_name);
     ReplacementFile& file = *m_file;
     m_writer.write(file.buffer(), [&file] { file.written(); });
+    file.finish_writing(/*durable=*/false);
 }
 
 void GpiFile::commit() {

@@ -34,10 +34,11 @@ class GpiFile {
     void add_waypoint(std::string_view latitude, std::string_view longitude, std::string_view name,
                       std::string_view comment, std::string_view proximity);
 
-    // Writes the whole file into its temporary file. Throws a Failure (AccessDenied,
-    // WriteError); the temporary file is then removed.
+    // Writes the whole file into its temporary file and closes it. Throws a Failure
+    // (AccessDenied, WriteError); the temporary file is then removed.
     void finish();
-    // Puts the written file in place of the target. Throws a Failure as ReplacementFile does.
+    // Puts the written file in place of the target by a rename. Throws a Failure as
+    // ReplacementFile does.
     void commit();
 
   private:
