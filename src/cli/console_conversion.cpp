@@ -23,6 +23,9 @@ int convert_from_console(const ProgramFolders& folders, const ConsoleConversion&
         settings.menu_alert_always = *request.always_shown;
         settings.menu_alert_standard = !*request.always_shown;
     }
+    if (request.also_write_gpi) {
+        settings.menu_also_gpi = *request.also_write_gpi;
+    }
 
     AlertTable table;
     if (auto failure = load_unit_file(folders, settings.units, table)) {

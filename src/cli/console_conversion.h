@@ -20,6 +20,7 @@ struct ConsoleConversion {
     std::vector<std::string> files;
     std::optional<std::string> units;  // "mph" or "kph"
     std::optional<bool> always_shown;
+    std::optional<bool> also_write_gpi = std::nullopt;  // a GPI file beside each GPX file
 };
 
 // Converts the point lists in the order given, through the same batch run as the window's

@@ -54,6 +54,7 @@ class ConsoleHost : public BatchHost, private UserDialogs {
     // BatchHost
     bool miles_per_hour() const override { return m_settings.menu_mph; }
     bool always_shown() const override { return m_settings.menu_alert_always; }
+    bool also_write_gpi() const override { return m_settings.menu_also_gpi; }
     const AlertTable& alert_table() const override { return m_table; }
     NumberNotation number_notation() const override { return m_console.notation; }
     void status(const std::string& txt) override;

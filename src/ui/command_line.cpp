@@ -51,7 +51,13 @@ ProgramOptions::ProgramOptions()
       m_always_shown(QStringLiteral("always-shown"),
                      QStringLiteral("With --convert: alert type Always Shown for this run.")),
       m_standard(QStringLiteral("standard"),
-                 QStringLiteral("With --convert: alert type Standard for this run.")) {
+                 QStringLiteral("With --convert: alert type Standard for this run.")),
+      m_gpi(QStringLiteral("gpi"),
+            QStringLiteral("With --convert: also write a Garmin POI file NAME.gpi beside each "
+                           "NAME.gpx, as File > Also Write GPI does.")),
+      m_no_gpi(QStringLiteral("no-gpi"),
+               QStringLiteral("With --convert: no GPI files this run, whatever the window's "
+                              "choice.")) {
     m_parser.setApplicationDescription(
         QStringLiteral("Turns point lists (.csv) into GPX waypoint files with proximity alert "
                        "distances.\nWithout --convert the window opens, and files given are "
@@ -59,7 +65,7 @@ ProgramOptions::ProgramOptions()
     // "-style" is one option of Qt's, not the letters s, t, y, l and e.
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption& option :
-         {m_help, m_version, m_convert, m_units, m_always_shown, m_standard}) {
+         {m_help, m_version, m_convert, m_units, m_always_shown, m_standard, m_gpi, m_no_gpi}) {
         m_parser.addOption(option);
     }
     for (const char* name : kQtValueOptions) {
@@ -105,7 +111,8 @@ CommandLine ProgramOptions::read(const QStringList& arguments) {
         command.conversion.files.push_back(QFile::encodeName(file).toStdString());
     }
     const bool convert = m_parser.isSet(m_convert);
-    for (const QCommandLineOption* choice : {&m_units, &m_always_shown, &m_standard}) {
+    for (const QCommandLineOption* choice :
+         {&m_units, &m_always_shown, &m_standard, &m_gpi, &m_no_gpi}) {
         if (!convert && m_parser.isSet(*choice)) {
             return usage_error(
                 QStringLiteral("--%1 is an option of --convert.").arg(choice->names().constLast()));
@@ -133,6 +140,12 @@ CommandLine ProgramOptions::read(const QStringList& arguments) {
         command.conversion.always_shown = true;
     } else if (m_parser.isSet(m_standard)) {
         command.conversion.always_shown = false;
+    }
+    if (m_parser.isSet(m_gpi) && m_parser.isSet(m_no_gpi)) {
+        return usage_error(QStringLiteral("--gpi and --no-gpi exclude each other."));
+    }
+    if (m_parser.isSet(m_gpi) || m_parser.isSet(m_no_gpi)) {
+        command.conversion.also_write_gpi = m_parser.isSet(m_gpi);
     }
     return command;
 }

@@ -23,7 +23,8 @@ struct CommandLine {
 
 // The program's options, read with QCommandLineParser:
 //   speedvane [FILE...]                      the window; given files are converted at once
-//   speedvane --convert [--units mph|kph] [--always-shown | --standard] FILE...
+//   speedvane --convert [--units mph|kph] [--always-shown | --standard] [--gpi | --no-gpi]
+//             FILE...
 //   speedvane --help | --version
 // The choices of a conversion are valid with --convert only. The options Qt's own
 // QApplication reads (-style, -platform, ...) are accepted and left to it.
@@ -44,6 +45,8 @@ class ProgramOptions {
     QCommandLineOption m_units;
     QCommandLineOption m_always_shown;
     QCommandLineOption m_standard;
+    QCommandLineOption m_gpi;
+    QCommandLineOption m_no_gpi;
 };
 
 // "Speedvane 1.1.2": the program's title and its major, minor and revision numbers.

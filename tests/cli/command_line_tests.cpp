@@ -116,8 +116,8 @@ TEST_F(CommandLineTest, HelpAndVersionNeedNoDisplay) {
     const Finished help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: speedvane [options] [FILE...]\n", 0), 0u) << help.out;
-    for (const char* option :
-         {"--convert", "--units <mph|kph>", "--always-shown", "--standard", "--version"}) {
+    for (const char* option : {"--convert", "--units <mph|kph>", "--always-shown", "--standard",
+                               "--gpi", "--no-gpi", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.out.find("-platform"), std::string::npos) << "Qt's own options stay hidden";
@@ -207,7 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"choice_without_convert",
                  {"--units", "kph", "A.csv"},
                  2,
-                 "--units is an option of --convert"}),
+                 "--units is an option of --convert"},
+        ExitCase{"gpi_and_no_gpi",
+                 {"--convert", "--gpi", "--no-gpi", "A.csv"},
+                 2,
+                 "--gpi and --no-gpi exclude each other"},
+        ExitCase{"gpi_without_convert", {"--gpi", "A.csv"}, 2, "--gpi is an option of --convert"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLineTest, OneFailingListStillLetsTheOthersConvertAndLogs) {
