@@ -1,13 +1,17 @@
 #include "conversion/point_list_conversion.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "common/failure.h"
 #include "common/replacement_file.h"
 #include "common/xml_text.h"
 #include "conversion/coordinate_check.h"
+#include "conversion/gpi_waypoints.h"
 #include "conversion/gpx_writer.h"
 #include "conversion/line_shape.h"
 #include "conversion/padded_line.h"
@@ -140,6 +144,38 @@ class PointListConverter {
     WaypointSink* m_second_receiver;
 };
 
+// Hands each waypoint on to two receivers in turn: the GPI file and one of the caller's.
+class TwoReceivers : public WaypointSink {
+  public:
+    TwoReceivers(WaypointSink& first, WaypointSink& second) : m_first(first), m_second(second) {}
+    void receive(const Waypoint& waypoint) override {
+        m_first.receive(waypoint);
+        m_second.receive(waypoint);
+    }
+
+  private:
+    WaypointSink& m_first;
+    WaypointSink& m_second;
+};
+
+std::string file_name_of(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// The GPI file's category: the file title without its extension ("Fixed.csv" gives "Fixed").
+std::string title_without_extension(const std::string& ftitle) {
+    const std::string stem = std::filesystem::path(ftitle).stem().string();
+    return stem.empty() ? ftitle : stem;
+}
+
+// Room for the GPI points of a list of this many bytes: a point line takes 16 bytes or more,
+// most of them more than twice that, so one point each 16 bytes (up to a few million) is
+// seldom outgrown, and the room a list does not use is never touched.
+std::size_t expected_points(std::uint64_t list_bytes) {
+    constexpr std::uint64_t kLargestExpectation = 4'000'000;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(list_bytes / 16, kLargestExpectation));
+}
+
 }  // namespace
 
 std::string gpx_path_for(const std::string& fname) {
@@ -174,12 +210,26 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     const std::string gpx_path = gpx_path_for(fname);
     const bool miles_per_hour = host.miles_per_hour();
     const bool always_shown = host.always_shown();
+    const bool also_gpi = host.also_write_gpi();
+    const std::string gpi_path = also_gpi ? gpi_path_for(fname) : std::string();
 
-    PointListFiles files(fname, gpx_path);
+    PointListFiles files(fname, gpx_path, gpi_path);
     PaddedLineReader& reader = files.reader();
     ReplacementFile& gpx_file = files.gpx();
     GpxWriter(gpx_file.buffer()).write_header();
 
+    std::optional<GpiWaypoints> gpi;
+    std::optional<TwoReceivers> both;
+    if (also_gpi) {
+        gpi.emplace(gpi_path, file_name_of(gpi_path), title_without_extension(ftitle),
+                    miles_per_hour, host.gpi_creation_time());
+        gpi->file().expect_points(expected_points(reader.file_size()));
+        if (second_receiver != nullptr) {
+            second_receiver = &both.emplace(*gpi, *second_receiver);
+        } else {
+            second_receiver = &*gpi;
+        }
+    }
     PointListConverter converter(ftitle, host, miles_per_hour, always_shown, gpx_file.buffer(),
                                  second_receiver);
     std::uint64_t line_count = 0;
@@ -213,7 +263,7 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
             static_cast<std::int64_t>(line_count + 1));
     }
     GpxWriter(gpx_file.buffer()).write_footer();
-    files.replace_gpx();
+    files.replace_gpx(gpi ? &gpi->file() : nullptr);
 
     host.status("Converted '" + ftitle + "' - " + std::to_string(line_count) + " Items");
 

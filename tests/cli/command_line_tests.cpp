@@ -215,6 +215,22 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"gpi_without_convert", {"--gpi", "A.csv"}, 2, "--gpi is an option of --convert"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CommandLineTest, GpiOptionWritesAGpiFileBesideEachGpxFile) {
+    lists.write("A.csv", kWorkedExample);
+    lists.write("B.csv", kWorkedExample);
+    const Finished with_gpi = run({"--convert", "--gpi", "A.csv"});
+    EXPECT_EQ(with_gpi.status, 0) << with_gpi.err;
+    const std::string gpi = read_bytes(lists / "A.gpi");
+    EXPECT_EQ(gpi.substr(8, 8), "GRMREC00");
+    EXPECT_NE(gpi.find("Camera@30"), std::string::npos);
+
+    // Without the option the window's choice holds: unchecked in this settings file.
+    const Finished without = run({"--convert", "B.csv"});
+    EXPECT_EQ(without.status, 0) << without.err;
+    EXPECT_EQ(lists.listing(), "A.csv.old\nA.gpi\nA.gpx\nB.csv.old\nB.gpx\n");
+    expect_program_folder_unchanged();
+}
+
 TEST_F(CommandLineTest, OneFailingListStillLetsTheOthersConvertAndLogs) {
     lists.write("A.csv", kWorkedExample);
     lists.write("Bad.csv", "1,2\r\n\r\n");

@@ -1,15 +1,22 @@
-// "Also Write GPI" outside the GPI writer itself: its line in settings.ini.
+// "Also Write GPI" outside the GPI writer itself: its line in settings.ini, and the conversion
+// of a list into both files, which replace their earlier files only when both are complete.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "conversion/point_list_conversion.h"
 #include "settings/settings_file.h"
+#include "support/fake_host.h"
+#include "support/gpi_decoder.h"
+#include "support/shell_command.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::read_bytes;
 
 TEST(AlsoWriteGpiSetting, ReadFromItsLine) {
@@ -59,6 +66,194 @@ TEST(AlsoWriteGpiSetting, WrittenAsAThirdLineOnlyWhileChecked) {
     state.menu_also_gpi = false;
     ASSERT_TRUE(save_settings(folder.path(), state));
     EXPECT_EQ(read_bytes(folder / "settings.ini"), "units=kph\r\nalways=True\r\n");
+}
+
+const std::string kWorkedExample =
+    "; speed cameras\r\n"
+    "-0.1234,51.5678,Camera@30,On the bridge\r\n"
+    "-0.2000,51.6000,Junction\r\n"
+    "-0.3000,51.7000\r\n";
+
+class GpiConversionTest : public ::testing::Test {
+  protected:
+    GpiConversionTest() {
+        host.table.set_titles(alert_table_titles("mph"));
+        host.table.append_row({"Fixed", "30", "100", "2"});
+        host.table.append_row({"Fixed", "Unknown", "250", ""});
+        host.gpi = true;
+    }
+
+    void convert_list(const std::string& bytes, const std::string& ftitle = "Fixed.csv") {
+        folder.write(ftitle, bytes);
+        convert((folder / ftitle).string(), ftitle, host);
+    }
+    std::string errors() const {
+        std::string text;
+        for (const auto& shown : host.fake_dialogs.messages) {
+            text += shown.text + "\n";
+        }
+        return text;
+    }
+    std::vector<testing::DecodedPoint> gpi_points(const std::string& name = "Fixed.gpi") const {
+        const testing::DecodedGpi file = testing::GpiDecoder(read_bytes(folder / name)).decode();
+        EXPECT_TRUE(file.ended);
+        std::vector<testing::DecodedPoint> points;
+        for (const auto& area : file.areas) {
+            points.insert(points.end(), area.points.begin(), area.points.end());
+        }
+        return points;
+    }
+
+    testing::TempFolder folder;
+    testing::FakeHost host;
+};
+
+struct ExpectedPoi {
+    const char* name;
+    const char* comment;
+    std::uint16_t proximity;
+    std::uint16_t speed;
+};
+
+TEST_F(GpiConversionTest, WorkedExampleGivesOnePoiPerWaypoint) {
+    for (const bool always : {false, true}) {
+        SCOPED_TRACE(always ? "Always Shown" : "Standard");
+        host.always = always;
+        host.status_box.clear();
+        convert_list(kWorkedExample);
+        ASSERT_EQ(errors(), "");
+        EXPECT_EQ(host.status_box, "Converted 'Fixed.csv' - 4 Items\r\n");
+        EXPECT_EQ(
+            read_bytes(folder / "Fixed.gpx"),
+            read_bytes(fs::path(SPEEDVANE_GOLDEN_DIR) /
+                       (always ? "worked_example_always.gpx" : "worked_example_standard.gpx")));
+        std::vector<ExpectedPoi> expected = {
+            {"Camera@30", "On the bridge", 30, 1341}, {"Junction", "", 76, 0}, {"", "", 0, 0}};
+        if (always) {
+            expected.insert(expected.begin() + 1, ExpectedPoi{"Camera-30", "", 30, 0});
+        }
+        const auto points = gpi_points();
+        ASSERT_EQ(points.size(), expected.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].name, expected[i].name);
+            EXPECT_EQ(points[i].comment, expected[i].comment);
+            EXPECT_EQ(points[i].alert.proximity_metres, expected[i].proximity);
+            EXPECT_EQ(points[i].alert.speed_centimetres_per_second, expected[i].speed);
+        }
+        const testing::DecodedGpi file =
+            testing::GpiDecoder(read_bytes(folder / "Fixed.gpi")).decode();
+        EXPECT_EQ(file.category, "Fixed");
+        EXPECT_EQ(file.created, 1592222400u - 631065600u);
+        EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpi\nFixed.gpx\n");
+        fs::rename(folder / "Fixed.csv.old", folder / "Fixed.csv");
+        fs::remove(folder / "Fixed.csv");
+    }
+}
+
+TEST_F(GpiConversionTest, KilometresPerHourReadTheSpeedInKph) {
+    host.mph = false;
+    host.table = AlertTable();
+    host.table.set_titles(alert_table_titles("kph"));
+    host.table.append_row({"Fixed", "50", "200", "2"});
+    convert_list("13.4,52.5,Blitzer@50,Ortseingang\r\n13.5,52.6,Ohne\r\n");
+    ASSERT_EQ(errors(), "");
+    const auto points = gpi_points();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].alert.proximity_metres, 200);
+    EXPECT_EQ(points[0].alert.speed_centimetres_per_second, 1389);  // 50 km/h
+    EXPECT_FALSE(points[1].has_alert) << "no row applies: an empty Proximity, no alert";
+}
+
+TEST_F(GpiConversionTest, WithoutTheMarkNoGpiFileIsWritten) {
+    host.gpi = false;
+    convert_list(kWorkedExample);
+    ASSERT_EQ(errors(), "");
+    EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\n");
+}
+
+TEST_F(GpiConversionTest, TheGpiFileTakesTheGpxFilesNameRule) {
+    convert_list("1,2\r\n", "points.text");
+    convert_list("1,2\r\n", "abc");
+    ASSERT_EQ(errors(), "");
+    EXPECT_EQ(folder.listing(),
+              "abc.gpi\nabc.gpx\nabc.old\npoints..gpi\npoints..gpx\npoints.text.old\n");
+}
+
+// A failure of either file fails the list, and then neither earlier file has changed.
+TEST_F(GpiConversionTest, AFailureLeavesBothEarlierFilesAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::function<void(const testing::TempFolder&)> prepare;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"a bad line", kWorkedExample + "\r\n", {}, "Subscript out of range in line 5"},
+        {"the GPI path is a folder", kWorkedExample,
+         [](const testing::TempFolder& folder) {
+             fs::remove(folder / "Fixed.gpi");
+             fs::create_directories(folder / "Fixed.gpi" / "inside");
+         },
+         "Access denied: 'Fixed.gpi' is a folder, not a file"},
+        {"the GPI file is read-only", kWorkedExample,
+         [](const testing::TempFolder& folder) {
+             fs::permissions(folder / "Fixed.gpi", fs::perms::owner_write,
+                             fs::perm_options::remove);
+         },
+         "Access denied: 'Fixed.gpi' is read-only and was not replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder case_folder;
+        case_folder.write("Fixed.gpx", "earlier GPX");
+        case_folder.write("Fixed.gpi", "earlier GPI");
+        if (c.prepare) {
+            c.prepare(case_folder);
+        }
+        const std::string listing_before = case_folder.listing();
+        case_folder.write("Fixed.csv", c.list);
+        host.fake_dialogs.messages.clear();
+        host.status_box.clear();
+        convert((case_folder / "Fixed.csv").string(), "Fixed.csv", host);
+        EXPECT_NE(errors().find(c.error), std::string::npos) << errors();
+        EXPECT_EQ(host.status_box, "");
+        EXPECT_EQ(read_bytes(case_folder / "Fixed.gpx"), "earlier GPX");
+        if (fs::is_regular_file(case_folder / "Fixed.gpi")) {
+            EXPECT_EQ(read_bytes(case_folder / "Fixed.gpi"), "earlier GPI");
+        }
+        EXPECT_EQ(case_folder.listing(), "Fixed.csv\n" + listing_before)
+            << "the list keeps its name, no temporary file is left";
+        fs::permissions(case_folder.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST_F(GpiConversionTest, AListNamedLikeItsGpiFileIsRefused) {
+    convert_list(kWorkedExample, "Fixed.gpi");
+    EXPECT_NE(errors().find("'Fixed.gpi' would be overwritten by its GPI file"), std::string::npos)
+        << errors();
+    EXPECT_EQ(folder.listing(), "Fixed.gpi\n");
+}
+
+TEST_F(GpiConversionTest, GpsbabelReadsTheConvertedSampleLists) {
+    if (!testing::have_tool("gpsbabel")) {
+        GTEST_SKIP() << "gpsbabel is not installed";
+    }
+    host.always = true;
+    convert_list(kWorkedExample);
+    ASSERT_EQ(errors(), "");
+    const testing::CommandResult babel =
+        testing::run_command("gpsbabel -i garmin_gpi,units=s -f " +
+                                 testing::shell_quoted(folder / "Fixed.gpi") + " -o unicsv -F -",
+                             false);
+    ASSERT_EQ(babel.exit_code, 0);
+    const auto records = testing::csv_records(babel.output);
+    ASSERT_EQ(records.size(), 4u) << babel.output;
+    std::vector<std::string> names;
+    for (auto record : records) {
+        names.push_back(record["Name"] + "/" + record["Proximity"]);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Camera@30/30", "Camera-30/30", "Junction/76", "/"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ class FakeHost : public BatchHost {
   public:
     bool miles_per_hour() const override { return mph; }
     bool always_shown() const override { return always; }
+    bool also_write_gpi() const override { return gpi; }
+    std::chrono::system_clock::time_point gpi_creation_time() const override { return gpi_created; }
     const AlertTable& alert_table() const override { return table; }
     NumberNotation number_notation() const override { return notation; }
     void status(const std::string& txt) override { status_box += txt + "\r\n"; }
@@ -43,6 +46,10 @@ class FakeHost : public BatchHost {
 
     bool mph = true;
     bool always = false;
+    bool gpi = false;
+    // 2020-06-15 12:00:00 UTC
+    std::chrono::system_clock::time_point gpi_created =
+        std::chrono::sys_days{std::chrono::year{2020} / 6 / 15} + std::chrono::hours{12};
     AlertTable table;
     NumberNotation notation = NumberNotation::period();
     std::string status_box;

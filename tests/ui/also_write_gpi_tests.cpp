@@ -31,5 +31,22 @@ TEST_F(WindowTest, AlsoWriteGpiIsCheckedAtStartFromTheSettingsFile) {
     EXPECT_TRUE(item("menu_kph")->isChecked());
 }
 
+TEST_F(WindowTest, AConversionWithAlsoWriteGpiWritesBothFiles) {
+    start_window();
+    ProgramFolder lists(false);
+    write_bytes(lists / "Fixed.csv", "-1.5,51.5,Camera@30,High Street\r\n");
+    chooser.chosen.push_back({(lists / "Fixed.csv").string(), "Fixed.csv"});
+    item("menu_also_gpi")->trigger();
+
+    item("menu_select_convert")->trigger();
+
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text;
+    EXPECT_NE(status_text().find("Converted 'Fixed.csv' - 1 Items\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(lists / "Fixed.gpx"));
+    const std::string gpi = read_bytes(lists / "Fixed.gpi");
+    EXPECT_EQ(gpi.substr(8, 8), "GRMREC00");
+    EXPECT_NE(gpi.find("Camera@30"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace speedvane::testing

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "conversion/waypoint.h"
+#include "gpi/gpi_file.h"
+
+namespace speedvane {
+
+// The GPI file of a point list as a receiver of its waypoints: each one becomes a POI with the
+// name, comment, coordinates and Proximity the GPX file gets (the Always Shown copy included),
+// and the speed alert of a name that ends in "@" and a number.
+class GpiWaypoints : public WaypointSink {
+  public:
+    GpiWaypoints(std::filesystem::path target, std::string display_name, std::string_view title,
+                 bool miles_per_hour, std::chrono::system_clock::time_point created)
+        : m_file(std::move(target), std::move(display_name), title, miles_per_hour, created) {}
+
+    void receive(const Waypoint& waypoint) override;
+
+    gpi::GpiFile& file() { return m_file; }
+
+  private:
+    gpi::GpiFile m_file;
+    std::string m_copy_name;  // "<name>-<speed>" of the Always Shown copy
+};
+
+}  // namespace speedvane
