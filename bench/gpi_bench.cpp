@@ -1,12 +1,14 @@
-// Command-line driver for bench/run-gpi-benchmark.sh: writes GPI files of generated waypoints
-// with the GPI writer, and the same waypoints as a GPX file for GPSBabel's garmin_gpi writer
-// to be timed on. Not part of the program.
+// Command-line driver for bench/run-gpi-benchmark.sh: converts a point list as the window
+// does with or without its GPI file, writes GPI files of generated waypoints with the GPI
+// writer alone, and the same waypoints as a GPX file for GPSBabel. Not part of the program.
 //
+//   speedvane_gpi_bench convert LIST UNIT_FOLDER gpi|nogpi [RESULT_LOG]
 //   speedvane_gpi_bench write POINTS OUT.gpi [RESULT_LOG]
 //   speedvane_gpi_bench gpx POINTS OUT.gpx
 //
-// write prints one line, and appends it to RESULT_LOG when given:
-//   points=<n> seconds=<wall time of adding and writing> gpi_bytes=<n> peak_rss_kib=<n>
+// convert uses the mph table and the Standard alert type, and renames LIST to LIST.old as the
+// program does. convert and write print one line, and append it to RESULT_LOG when given:
+//   points=<n> seconds=<wall time> gpx_bytes=<n> gpi_bytes=<n> peak_rss_kib=<n>
 
 #include <sys/resource.h>
 
@@ -20,8 +22,12 @@
 #include <string>
 #include <string_view>
 
+#include "alerts/alert_table.h"
+#include "alerts/unit_file.h"
 #include "common/failure.h"
 #include "common/replacement_file.h"
+#include "conversion/conversion_host.h"
+#include "conversion/point_list_conversion.h"
 #include "gpi/alert_values.h"
 #include "gpi/gpi_writer.h"
 
@@ -31,9 +37,81 @@ namespace fs = std::filesystem;
 using namespace speedvane;
 
 int usage() {
-    std::cerr << "usage: speedvane_gpi_bench write POINTS OUT.gpi [RESULT_LOG]\n"
+    std::cerr << "usage: speedvane_gpi_bench convert LIST UNIT_FOLDER gpi|nogpi [RESULT_LOG]\n"
+                 "       speedvane_gpi_bench write POINTS OUT.gpi [RESULT_LOG]\n"
                  "       speedvane_gpi_bench gpx POINTS OUT.gpx\n";
     return 2;
+}
+
+class ConsoleDialogs : public UserDialogs {
+  public:
+    bool ask_yes_no(const std::string& question) override {
+        std::cerr << "question: " << question << '\n';
+        return false;
+    }
+    void show_message(const std::string& text, const std::string& title, MessageIcon) override {
+        std::cerr << title << ": " << text << '\n';
+    }
+};
+
+// The window's part of a conversion, without a window: mph, Standard, and the GPI file as
+// asked; the event pump does nothing.
+class BenchHost : public ConversionHost {
+  public:
+    explicit BenchHost(bool gpi) : m_gpi(gpi) {}
+
+    bool miles_per_hour() const override { return true; }
+    bool always_shown() const override { return false; }
+    bool also_write_gpi() const override { return m_gpi; }
+    const AlertTable& alert_table() const override { return table; }
+    NumberNotation number_notation() const override { return NumberNotation::period(); }
+    void status(const std::string&) override {}
+    void process_events(const ConversionProgress&) override {}
+    UserDialogs& dialogs() override { return m_dialogs; }
+
+    AlertTable table;
+
+  private:
+    bool m_gpi;
+    ConsoleDialogs m_dialogs;
+};
+
+void report(const char* result_log, std::uint64_t points, double seconds, std::uint64_t gpx_bytes,
+            std::uint64_t gpi_bytes) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);  // ru_maxrss is in KiB on Linux
+    char result[200];
+    std::snprintf(result, sizeof result,
+                  "points=%llu seconds=%.6f gpx_bytes=%llu gpi_bytes=%llu peak_rss_kib=%ld\n",
+                  static_cast<unsigned long long>(points), seconds,
+                  static_cast<unsigned long long>(gpx_bytes),
+                  static_cast<unsigned long long>(gpi_bytes), usage.ru_maxrss);
+    std::cout << result;
+    if (result_log != nullptr) {
+        std::ofstream(result_log, std::ios::app) << result;
+    }
+}
+
+int convert(const fs::path& list, const fs::path& unit_folder, bool gpi, const char* result_log) {
+    BenchHost host(gpi);
+    if (auto failure = load_unit_file(unit_folder, "mph", host.table)) {
+        std::cerr << failure->description() << '\n';
+        return 1;
+    }
+    std::uint64_t lines = 0;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        lines = convert_point_list(list.string(), list.filename().string(), host);
+    } catch (const Failure& failure) {
+        std::cerr << "Error : " << failure.description() << '\n';
+        return 1;
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    const fs::path gpx_path = gpx_path_for(list.string());
+    const fs::path gpi_path = gpi_path_for(list.string());
+    report(result_log, lines, seconds.count(), fs::file_size(gpx_path),
+           gpi ? fs::file_size(gpi_path) : 0);
+    return 0;
 }
 
 // The waypoints of a camera list across Europe as the conversion hands them on (miles per
@@ -94,17 +172,7 @@ int write(std::uint64_t count, const fs::path& gpi, const char* result_log) {
         return 1;
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);  // ru_maxrss is in KiB on Linux
-    char result[160];
-    std::snprintf(result, sizeof result,
-                  "points=%llu seconds=%.6f gpi_bytes=%llu peak_rss_kib=%ld\n",
-                  static_cast<unsigned long long>(count), seconds.count(),
-                  static_cast<unsigned long long>(fs::file_size(gpi)), usage.ru_maxrss);
-    std::cout << result;
-    if (result_log != nullptr) {
-        std::ofstream(result_log, std::ios::app) << result;
-    }
+    report(result_log, count, seconds.count(), 0, fs::file_size(gpi));
     return 0;
 }
 
@@ -142,6 +210,13 @@ int main(int argc, char** argv) {
         return usage();
     }
     const std::string_view command = argv[1];
+    if (command == "convert" && (argc == 5 || argc == 6)) {
+        const std::string_view choice = argv[4];
+        if (choice != "gpi" && choice != "nogpi") {
+            return usage();
+        }
+        return convert(argv[2], argv[3], choice == "gpi", argc == 6 ? argv[5] : nullptr);
+    }
     if (command == "write" && (argc == 4 || argc == 5)) {
         return write(std::stoull(argv[2]), argv[3], argc == 5 ? argv[4] : nullptr);
     }

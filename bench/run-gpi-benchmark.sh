@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Speed and memory of the GPI writer: at 40,000 points against GPSBabel's garmin_gpi writer on
-# the same points, side by side in one run, and at 1,000,000 points against cat of its output.
-# Builds with the release preset, prints one table, checks the targets, and exits non-zero when
-# one is missed.
+# Speed and memory of the GPI file: a conversion that writes GPX and GPI at 1,000,000 lines
+# against cat of both outputs, with its peak memory; the GPI writer at 40,000 points against
+# GPSBabel's garmin_gpi writer on the same points, side by side in one run. Builds with the
+# release preset, prints one table, checks the targets, and exits non-zero when one is missed.
 #
 # Environment: SPEEDVANE_BENCH_RUNS (runs per figure, default 9), SPEEDVANE_BENCH_BABEL_RUNS
 # (GPSBabel runs at 40,000 points, default 3: about 20 s each), SPEEDVANE_BENCH_DIR (a folder
@@ -25,8 +25,9 @@ fi
 
 echo "=== release build ==="
 cmake --preset release >/dev/null
-cmake --build --preset release --target speedvane_gpi_bench
+cmake --build --preset release --target speedvane_gpi_bench speedvane_convert_bench
 driver="$root/build/release/bench/speedvane_gpi_bench"
+lists="$root/build/release/bench/speedvane_convert_bench"
 
 if [ -n "${SPEEDVANE_BENCH_DIR:-}" ]; then
     work=$SPEEDVANE_BENCH_DIR
@@ -73,36 +74,55 @@ fi
 write40k=$(median <write40k.times)
 babel40k=$(median <babel40k.times)
 
-# 1,000,000 points: the writer against cat of the file it wrote.
-echo "=== 1,000,000 points ==="
-: >write1m.log
-: >write1m.times
+# 1,000,000 lines: the conversion with and without its GPI file, and cat of both outputs, in
+# turn, each on a fresh copy of the list (the conversion renames it).
+echo "=== 1,000,000 lines ==="
+"$lists" generate 1000000 list.csv
+prepare="cp list.csv Fixed.csv && rm -f Fixed.gpx Fixed.gpi Fixed.csv.old"
+"$driver" convert Fixed.csv "$root/data" gpi >/dev/null 2>&1 || true
+eval "$prepare"
+"$driver" convert Fixed.csv "$root/data" gpi >/dev/null
+cp Fixed.gpx kept.gpx
+cp Fixed.gpi kept.gpi
+: >gpi1m.log
+: >gpi1m.times
+: >nogpi1m.times
 : >cat1m.times
-"$driver" write 1000000 ours.gpi >/dev/null
 for ((run = 1; run <= runs; run++)); do
-    time_once "rm -f ours.gpi" "'$driver' write 1000000 ours.gpi '$work/write1m.log'" \
-        >>write1m.times
-    time_once "rm -f copy.gpi" "cat ours.gpi > copy.gpi" >>cat1m.times
+    time_once "$prepare" "'$driver' convert Fixed.csv '$root/data' gpi '$work/gpi1m.log'" \
+        >>gpi1m.times
+    time_once "$prepare" "'$driver' convert Fixed.csv '$root/data' nogpi" >>nogpi1m.times
+    time_once "rm -f copy.gpx copy.gpi" "cat kept.gpx > copy.gpx && cat kept.gpi > copy.gpi" \
+        >>cat1m.times
 done
-write1m=$(median <write1m.times)
+gpi1m=$(median <gpi1m.times)
+nogpi1m=$(median <nogpi1m.times)
 cat1m=$(median <cat1m.times)
-core1m=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' write1m.log | median)
-rss1m=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' write1m.log | median)
-gpi_bytes=$(stat -c %s ours.gpi)
+rss1m=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' gpi1m.log | median)
+gpx_bytes=$(stat -c %s kept.gpx)
+gpi_bytes=$(stat -c %s kept.gpi)
+gpi_points=$(gpsbabel -i garmin_gpi -f kept.gpi -o unicsv -F - | tail -n +2 | wc -l)
+gpx_points=$(grep -c '^<wpt ' kept.gpx || true)
+if [ "$gpi_points" != "$gpx_points" ]; then
+    echo "GPSBabel reads $gpi_points points from the GPI file, the GPX file has $gpx_points" >&2
+    exit 1
+fi
 
 echo
 echo "Speedvane GPI writer benchmark; median of $runs runs (GPSBabel: $babel_runs)"
 echo "cores: $(nproc), $(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)"
 echo
-printf "%-46s %10s\n" "figure" "value"
-printf "%-46s %10.4f\n" "40,000 points: writer process, s" "$write40k"
-printf "%-46s %10.3f\n" "40,000 points: gpsbabel garmin_gpi, s" "$babel40k"
-printf "%-46s %10.1f\n" "40,000 points: gpsbabel / writer" "$(awk -v a="$babel40k" -v b="$write40k" 'BEGIN {print a / b}')"
-printf "%-46s %10.1f\n" "1,000,000 points: GPI MB" "$(awk -v b="$gpi_bytes" 'BEGIN {print b / 1e6}')"
-printf "%-46s %10.4f\n" "1,000,000 points: writer process, s" "$write1m"
-printf "%-46s %10.4f\n" "1,000,000 points: adding and writing, s" "$core1m"
-printf "%-46s %10.4f\n" "1,000,000 points: cat of the GPI, s" "$cat1m"
-printf "%-46s %10.2f\n" "1,000,000 points: peak MB" "$(awk -v k="$rss1m" 'BEGIN {print k * 1024 / 1e6}')"
+printf "%-50s %10s\n" "figure" "value"
+printf "%-50s %10.1f\n" "1,000,000 lines: GPX MB" "$(awk -v b="$gpx_bytes" 'BEGIN {print b / 1e6}')"
+printf "%-50s %10.1f\n" "1,000,000 lines: GPI MB ($gpi_points points)" "$(awk -v b="$gpi_bytes" 'BEGIN {print b / 1e6}')"
+printf "%-50s %10.4f\n" "1,000,000 lines: conversion, GPX only, s" "$nogpi1m"
+printf "%-50s %10.4f\n" "1,000,000 lines: conversion, GPX and GPI, s" "$gpi1m"
+printf "%-50s %10.4f\n" "1,000,000 lines: cat of both outputs, s" "$cat1m"
+printf "%-50s %10.2f\n" "1,000,000 lines: GPX and GPI / cat" "$(awk -v a="$gpi1m" -v b="$cat1m" 'BEGIN {print a / b}')"
+printf "%-50s %10.2f\n" "1,000,000 lines: peak MB, GPX and GPI" "$(awk -v k="$rss1m" 'BEGIN {print k * 1024 / 1e6}')"
+printf "%-50s %10.4f\n" "40,000 points: GPI writer process, s" "$write40k"
+printf "%-50s %10.3f\n" "40,000 points: gpsbabel garmin_gpi, s" "$babel40k"
+printf "%-50s %10.1f\n" "40,000 points: gpsbabel / GPI writer" "$(awk -v a="$babel40k" -v b="$write40k" 'BEGIN {print a / b}')"
 echo
 
 status=0
@@ -115,8 +135,10 @@ check() {
         status=1
     fi
 }
+check "1,000,000 lines: GPX and GPI <= 2.5 x cat of both ($(awk -v a="$gpi1m" -v b="$cat1m" 'BEGIN {printf "%.2f", a / b}') x)" \
+    "$(awk -v a="$gpi1m" -v b="$cat1m" 'BEGIN {print (a <= 2.5 * b) ? 1 : 0}')"
+check "1,000,000 lines: peak memory < 100 MB ($(awk -v k="$rss1m" 'BEGIN {printf "%.1f", k * 1024 / 1e6}') MB)" \
+    "$(awk -v k="$rss1m" 'BEGIN {print (k * 1024 < 100e6) ? 1 : 0}')"
 check "40,000 points: at least 50 x faster than GPSBabel ($(awk -v a="$babel40k" -v b="$write40k" 'BEGIN {printf "%.0f", a / b}') x)" \
     "$(awk -v a="$babel40k" -v b="$write40k" 'BEGIN {print (a >= 50 * b) ? 1 : 0}')"
-check "1,000,000 points: peak memory < 100 MB ($(awk -v k="$rss1m" 'BEGIN {printf "%.1f", k * 1024 / 1e6}') MB)" \
-    "$(awk -v k="$rss1m" 'BEGIN {print (k * 1024 < 100e6) ? 1 : 0}')"
 exit "$status"

@@ -34,11 +34,25 @@ std::optional<double> speed_in_name(std::string_view name, bool miles_per_hour) 
         return std::nullopt;
     }
     const std::string_view number = name.substr(at + 1);
-    // Digits with an optional fraction only: no sign, no blanks.
-    if (number.empty() || number.find_first_not_of("0123456789.") != std::string_view::npos) {
+    // Digits with an optional fraction only: no sign, no blanks. Whole numbers, the usual
+    // speeds, are read on the way.
+    if (number.empty() || number.size() > 15) {
         return std::nullopt;
     }
-    const std::optional<double> speed = parse_plain_decimal(number);
+    std::uint64_t whole = 0;
+    bool fraction = false;
+    for (const char c : number) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+        if (digit < 10) {
+            whole = whole * 10 + digit;
+        } else if (c == '.') {
+            fraction = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const std::optional<double> speed =
+        fraction ? parse_plain_decimal(number) : std::optional<double>(static_cast<double>(whole));
     if (!speed || !(*speed > 0)) {
         return std::nullopt;
     }

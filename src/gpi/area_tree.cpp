@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
+#include <thread>
 
 namespace speedvane::gpi {
 namespace {
@@ -39,65 +41,121 @@ std::uint32_t cut_near_median(PointIterator begin, PointIterator end, Coordinate
     return half;
 }
 
-}  // namespace
+using Area = AreaTree::Area;
 
-AreaTree::AreaTree(PoiStore& store) : m_store(store) {
-    const auto count = static_cast<std::uint32_t>(store.points().size());
-    if (count == 0) {
-        return;
+void finish_leaf(PointIterator begin, PointIterator end, Area& area) {
+    // A text's position grows with every point added: ordered by it, the list's order.
+    std::sort(begin, end, [](const StoredPoi& a, const StoredPoi& b) { return a.texts < b.texts; });
+    for (auto point = begin; point != end; ++point) {
+        area.bounds.include(point->latitude, point->longitude);
+        area.contents += point->record_size;
+        area.alert = area.alert || point->alert.any();
     }
-    m_areas.reserve(count / (kMaxPointsPerArea / 4) + 1);
-    m_areas.push_back(Area{{}, 0, 0, count, 0, 0, false});
-    build(0);
 }
 
-std::uint64_t AreaTree::size() const {
-    return m_areas.empty() ? 0 : area_record_size(m_areas.front().contents);
-}
-
-void AreaTree::build(std::uint32_t index) {
-    std::vector<StoredPoi>& points = m_store.points();
-    const std::uint32_t first = m_areas[index].first;
-    const std::uint32_t count = m_areas[index].count;
+// Cuts areas[index] (more than kMaxPointsPerArea points) into four areas, appended to areas.
+void cut_in_four(std::vector<StoredPoi>& points, std::vector<Area>& areas, std::uint32_t index) {
+    const std::uint32_t first = areas[index].first;
+    const std::uint32_t count = areas[index].count;
     const auto begin = points.begin() + first;
     const auto end = begin + count;
-
-    if (count <= kMaxPointsPerArea) {
-        // A text's position grows with every point added: ordered by it, the list's order.
-        std::sort(begin, end,
-                  [](const StoredPoi& a, const StoredPoi& b) { return a.texts < b.texts; });
-        Area& area = m_areas[index];
-        for (auto point = begin; point != end; ++point) {
-            area.bounds.include(point->latitude, point->longitude);
-            area.contents += point->record_size;
-            area.alert = area.alert || point->alert.any();
-        }
-        return;
-    }
-
     const auto latitude = [](const StoredPoi& point) { return point.latitude; };
     const auto longitude = [](const StoredPoi& point) { return point.longitude; };
     const std::uint32_t half = cut_near_median(begin, end, latitude);
     const std::uint32_t south_quarter = cut_near_median(begin, begin + half, longitude);
     const std::uint32_t north_quarter = cut_near_median(begin + half, end, longitude);
     const std::uint32_t cuts[5] = {0, south_quarter, half, half + north_quarter, count};
-
-    const auto first_child = static_cast<std::uint32_t>(m_areas.size());
+    areas[index].first_child = static_cast<std::uint32_t>(areas.size());
+    areas[index].child_count = 4;
     for (int child = 0; child < 4; ++child) {
-        m_areas.push_back(
+        areas.push_back(
             Area{{}, 0, first + cuts[child], cuts[child + 1] - cuts[child], 0, 0, false});
     }
-    m_areas[index].first_child = first_child;
-    m_areas[index].child_count = 4;
-    for (std::uint32_t child = first_child; child < first_child + 4; ++child) {
-        build(child);
-        // m_areas may have grown: the reference is taken anew.
-        Area& area = m_areas[index];
-        const Area& built = m_areas[child];
+}
+
+// What an area holds, once its four areas are built.
+void sum_children(std::vector<Area>& areas, std::uint32_t index) {
+    Area& area = areas[index];
+    for (std::uint32_t child = area.first_child; child < area.first_child + area.child_count;
+         ++child) {
+        const Area& built = areas[child];
         area.bounds.include(built.bounds);
         area.contents += area_record_size(built.contents);
         area.alert = area.alert || built.alert;
     }
+}
+
+// Builds everything within areas[index], appending the areas it makes.
+void build(std::vector<StoredPoi>& points, std::vector<Area>& areas, std::uint32_t index) {
+    if (areas[index].count <= AreaTree::kMaxPointsPerArea) {
+        const auto begin = points.begin() + areas[index].first;
+        finish_leaf(begin, begin + areas[index].count, areas[index]);
+        return;
+    }
+    cut_in_four(points, areas, index);
+    const std::uint32_t first_child = areas[index].first_child;
+    for (std::uint32_t child = first_child; child < first_child + 4; ++child) {
+        build(points, areas, child);
+    }
+    sum_children(areas, index);
+}
+
+}  // namespace
+
+AreaTree::AreaTree(PoiStore& store) : m_store(store) {
+    std::vector<StoredPoi>& points = store.points();
+    const auto count = static_cast<std::uint32_t>(points.size());
+    if (count == 0) {
+        return;
+    }
+    m_areas.reserve(count / (kMaxPointsPerArea / 4) + 1);
+    m_areas.push_back(Area{{}, 0, 0, count, 0, 0, false});
+    if (count < kPointsForThreads) {
+        build(points, m_areas, 0);
+        return;
+    }
+    // The four quarters share nothing: the points of each are a range of their own, and each
+    // quarter's areas go into a list of its own, spliced in after.
+    cut_in_four(points, m_areas, 0);
+    std::array<std::vector<Area>, 4> quarters;
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+        quarters[quarter].push_back(m_areas[1 + quarter]);
+    }
+    std::array<std::thread, 3> helpers;
+    for (std::size_t quarter = 1; quarter < 4; ++quarter) {
+        try {
+            helpers[quarter - 1] =
+                std::thread([&points, &quarters, quarter] { build(points, quarters[quarter], 0); });
+        } catch (const std::system_error&) {
+            build(points, quarters[quarter], 0);  // no thread to be had: done here
+        }
+    }
+    build(points, quarters[0], 0);
+    for (std::thread& helper : helpers) {
+        if (helper.joinable()) {
+            helper.join();
+        }
+    }
+    // A quarter's area i > 0 goes to base + i - 1; its first area replaces the placeholder.
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+        const std::vector<Area>& built = quarters[quarter];
+        const auto base = static_cast<std::uint32_t>(m_areas.size());
+        auto placed = [base](Area area) {
+            if (area.child_count != 0) {
+                area.first_child = base + area.first_child - 1;
+            }
+            return area;
+        };
+        m_areas[1 + quarter] = placed(built[0]);
+        for (std::size_t i = 1; i < built.size(); ++i) {
+            m_areas.push_back(placed(built[i]));
+        }
+    }
+    sum_children(m_areas, 0);
+}
+
+std::uint64_t AreaTree::size() const {
+    return m_areas.empty() ? 0 : area_record_size(m_areas.front().contents);
 }
 
 }  // namespace speedvane::gpi

@@ -17,7 +17,8 @@ namespace speedvane::gpi {
 // less than a sixteenth. Every level costs linear time and there are O(log n) levels, so
 // building takes O(n log n) time and no memory beyond the points but a node per area (about
 // one per fifty points). Where many points share a place the cut is made by count, so it ends
-// however many there are. Within an area the points keep the order of the list.
+// however many there are. Within an area the points keep the order of the list. A large file's
+// four quarters are built side by side on threads of their own; the tree is the same.
 class AreaTree {
   public:
     static constexpr std::size_t kMaxPointsPerArea = 128;
@@ -41,9 +42,11 @@ class AreaTree {
     // The bytes of all the Area records, the outermost one whole.
     std::uint64_t size() const;
 
-  private:
-    void build(std::uint32_t index);
+    // From this many points on, the four quarters of the outermost area are built on four
+    // threads at once.
+    static constexpr std::uint32_t kPointsForThreads = 1 << 16;
 
+  private:
     PoiStore& m_store;
     std::vector<Area> m_areas;
 };

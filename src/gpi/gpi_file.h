@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,9 @@ class GpiFile {
     GpiFile(const GpiFile&) = delete;
     GpiFile& operator=(const GpiFile&) = delete;
 
+    // Room for about this many points, made at once rather than grown step by step.
+    void expect_points(std::size_t count) { m_writer.expect_points(count); }
+
     // One waypoint: its coordinates as checked decimal texts, its name and comment as the GPX
     // file holds them before XML escaping, and its Proximity text in metres (empty: none).
     void add_waypoint(std::string_view latitude, std::string_view longitude, std::string_view name,
@@ -47,6 +51,15 @@ class GpiFile {
     bool m_miles_per_hour;
     GpiWriter m_writer;
     std::unique_ptr<ReplacementFile> m_file;
+    // A list uses a few distances, one for each speed: each is read once, and found again by
+    // its text among the last few read.
+    struct KnownDistance {
+        std::string text = "\x01";  // no Proximity text is this
+        std::optional<double> metres;
+    };
+    std::optional<double> proximity_of(std::string_view text);
+    std::array<KnownDistance, 8> m_known_distances;
+    std::size_t m_next_known = 0;
 };
 
 }  // namespace speedvane::gpi

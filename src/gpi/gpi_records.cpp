@@ -1,5 +1,6 @@
 #include "gpi/gpi_records.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -12,14 +13,8 @@ class Cursor {
   public:
     explicit Cursor(char* at) : m_at(at) {}
     void u8(std::uint8_t value) { *m_at++ = static_cast<char>(value); }
-    void u16(std::uint16_t value) {
-        u8(static_cast<std::uint8_t>(value));
-        u8(static_cast<std::uint8_t>(value >> 8));
-    }
-    void u32(std::uint32_t value) {
-        u16(static_cast<std::uint16_t>(value));
-        u16(static_cast<std::uint16_t>(value >> 16));
-    }
+    void u16(std::uint16_t value) { little_endian(value); }
+    void u32(std::uint32_t value) { little_endian(value); }
     void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
     void bytes(std::string_view text) {
         std::memcpy(m_at, text.data(), text.size());
@@ -46,6 +41,19 @@ class Cursor {
     }
 
   private:
+    // One store of the whole number where the machine is little-endian, byte by byte where not.
+    template <typename Unsigned>
+    void little_endian(Unsigned value) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(m_at, &value, sizeof value);
+            m_at += sizeof value;
+        } else {
+            for (std::size_t i = 0; i < sizeof value; ++i) {
+                u8(static_cast<std::uint8_t>(value >> (8 * i)));
+            }
+        }
+    }
+
     char* m_at;
 };
 

@@ -39,6 +39,9 @@ class GpiWriter {
     // Throws a WriteError Failure when the file would pass the 4 GiB a GPI file can hold.
     void add(const GpiPoint& point);
     std::size_t point_count() const { return m_store.points().size(); }
+    // Room for about this many points, made at once: growing the points step by step would
+    // copy them each time and hold the old and the new copy at once.
+    void expect_points(std::size_t count) { m_store.points().reserve(count); }
 
     // Appends the whole file to out, calling written() after every record of a point or an
     // area, so that the caller can hand full blocks on to disk. Once only: the points are
