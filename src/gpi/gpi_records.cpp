@@ -17,8 +17,10 @@ class Cursor {
     void u32(std::uint32_t value) { little_endian(value); }
     void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
     void bytes(std::string_view text) {
-        std::memcpy(m_at, text.data(), text.size());
-        m_at += text.size();
+        if (!text.empty()) {
+            std::memcpy(m_at, text.data(), text.size());
+            m_at += text.size();
+        }
     }
     void head(RecordType type, std::uint64_t length) {
         u16(static_cast<std::uint16_t>(type));

@@ -46,8 +46,13 @@ bool PoiStore::add(std::int32_t latitude, std::int32_t longitude, std::string_vi
     char* const at = m_blocks.back().get() + m_used_in_last;
     put_u16(at, name.size());
     put_u16(at + 2, comment.size());
-    std::memcpy(at + kLengths, name.data(), name.size());
-    std::memcpy(at + kLengths + name.size(), comment.data(), comment.size());
+    // An empty text may have no data at all: memcpy is not given its null pointer.
+    if (!name.empty()) {
+        std::memcpy(at + kLengths, name.data(), name.size());
+    }
+    if (!comment.empty()) {
+        std::memcpy(at + kLengths + name.size(), comment.data(), comment.size());
+    }
     const auto position =
         static_cast<std::uint32_t>((m_blocks.size() - 1) * kTextBlock + m_used_in_last);
     m_used_in_last += size;
