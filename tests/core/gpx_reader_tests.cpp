@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "conversion/point_list_conversion.h"
 #include "support/fake_host.h"
+#include "support/shell_command.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
@@ -21,73 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandResult {
-    int exit_code = -1;
-    std::string output;
-};
-
-// Runs a shell command with fixed, test-made arguments and captures its standard output.
-CommandResult run(const std::string& command) {
-    CommandResult result;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), &pclose);
-    if (!pipe) {
-        return result;
-    }
-    char block[4096];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, pipe.get())) > 0) {
-        result.output.append(block, got);
-    }
-    int status = pclose(pipe.release());
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool have(const std::string& tool) {
-    return run("command -v " + tool).exit_code == 0;
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
-// One row of GPSBabel's unicsv output: No,Latitude,Longitude,Name,Description.
-std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted_field = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted_field) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field.push_back('"');
-                ++i;
-            } else if (c == '"') {
-                quoted_field = false;
-            } else {
-                field.push_back(c);
-            }
-        } else if (c == '"') {
-            quoted_field = true;
-        } else if (c == ',') {
-            rows.back().push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            rows.back().push_back(field);
-            field.clear();
-            rows.emplace_back();
-        } else if (c != '\r') {
-            field.push_back(c);
-        }
-    }
-    if (!field.empty()) {
-        rows.back().push_back(field);
-    }
-    if (rows.back().empty()) {
-        rows.pop_back();
-    }
-    return rows;
-}
+using testing::CommandResult;
+using testing::have_tool;
+using testing::parse_csv;
+using testing::run_command;
+using testing::shell_quoted;
 
 struct Waypoint {
     double lat;
@@ -136,33 +73,34 @@ TEST_P(GpxReaderTest, ValidAgainstTheGpxAndExtensionSchemas) {
     if (schema.empty() || !fs::exists(schema)) {
         GTEST_SKIP() << "no GPX schemas at '" << (schema_dir ? schema_dir : "") << "'";
     }
-    if (!have("xmllint")) {
+    if (!have_tool("xmllint")) {
         GTEST_SKIP() << "xmllint is not installed";
     }
     const fs::path gpx = produce();
-    CommandResult valid =
-        run("xmllint --noout --nonet --schema " + quoted(schema) + " " + quoted(gpx));
+    CommandResult valid = run_command("xmllint --noout --nonet --schema " + shell_quoted(schema) +
+                                      " " + shell_quoted(gpx));
     EXPECT_EQ(valid.exit_code, 0) << valid.output;
 }
 
 TEST_P(GpxReaderTest, ReadersReadEveryWaypointBack) {
     const ReaderCase& c = GetParam();
-    if (!have("xmllint") || !have("gpsbabel")) {
+    if (!have_tool("xmllint") || !have_tool("gpsbabel")) {
         GTEST_SKIP() << "xmllint or gpsbabel is not installed";
     }
     const fs::path gpx = produce();
-    CommandResult well_formed = run("xmllint --noout --nonet " + quoted(gpx));
+    CommandResult well_formed = run_command("xmllint --noout --nonet " + shell_quoted(gpx));
     EXPECT_EQ(well_formed.exit_code, 0) << well_formed.output;
 
-    CommandResult proximity =
-        run("xmllint --nonet --xpath '//*[local-name()=\"Proximity\"]/text()' " + quoted(gpx));
+    CommandResult proximity = run_command(
+        "xmllint --nonet --xpath '//*[local-name()=\"Proximity\"]/text()' " + shell_quoted(gpx));
     if (c.proximities.empty()) {
         EXPECT_NE(proximity.exit_code, 0);  // xmllint: "XPath set is empty"
     } else {
         EXPECT_EQ(proximity.output, c.proximities);
     }
 
-    CommandResult babel = run("gpsbabel -i gpx -f " + quoted(gpx) + " -o unicsv -F -");
+    CommandResult babel =
+        run_command("gpsbabel -i gpx -f " + shell_quoted(gpx) + " -o unicsv -F -");
     ASSERT_EQ(babel.exit_code, 0) << babel.output;
     auto rows = parse_csv(babel.output);
     ASSERT_EQ(rows.size(), c.waypoints.size() + 1) << babel.output;
