@@ -54,36 +54,9 @@ esac
 
 export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-work=$(mktemp -d)
+source "$(cd "$(dirname "$0")/../support" && pwd)/x_session.sh"
+fail_label=$who
 chmod 755 "$work"
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-cleanup() {
-    for pid in $app_pid $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in $app_pid $wm_pid $xvfb_pid; do
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED ($who): $*"
-    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
-    exit 1
-}
-wait_for() {
-    local what=$1
-    shift
-    local tries=$((WAIT_SECONDS * 10))
-    until "$@"; do
-        tries=$((tries - 1))
-        [ $tries -gt 0 ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
 
 stage="$work/stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
@@ -109,19 +82,8 @@ fi
 config="$user/xdg-config"
 data="$user/xdg-data"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for "Xvfb" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_running() { wmctrl -m >/dev/null 2>&1; }
-wait_for "the window manager" wm_running
+start_display
 
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 start_program() {
     "${as_user[@]}" env HOME="$user/home" XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" \
         XDG_RUNTIME_DIR="$user/runtime" "$program" >>"$work/app.log" 2>&1 &

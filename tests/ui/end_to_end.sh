@@ -26,36 +26,7 @@ done
 # Under AddressSanitizer, leaks of system libraries are not the program's.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-cleanup() {
-    for pid in $app_pid $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in $app_pid $wm_pid $xvfb_pid; do
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $*"
-    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
-    exit 1
-}
-# Polls a condition once a tenth of a second, for at most WAIT_SECONDS.
-wait_for() {
-    local what=$1
-    shift
-    local tries=$((WAIT_SECONDS * 10))
-    until "$@"; do
-        tries=$((tries - 1))
-        [ $tries -gt 0 ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
+source "$(cd "$(dirname "$0")/../support" && pwd)/x_session.sh"
 
 program="$work/program"
 lists="$work/lists"
@@ -67,24 +38,11 @@ for name in Fixed Given "Fixed Menu"; do
         '-1.7,51.7,Camera' >"$lists/$name.csv"
 done
 
-# A display of its own: Xvfb picks a free number and writes it to the descriptor.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for "Xvfb" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
-
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_running() { wmctrl -m >/dev/null 2>&1; }
-wait_for "the window manager" wm_running
+start_display
 
 # A file on the command line is converted as soon as the window is up.
 "$program/speedvane" "$lists/Given.csv" >"$work/app.log" 2>&1 &
 app_pid=$!
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 main_window_shown() {
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window showed"
     [ -n "$(find_window '^Speedvane$')" ]

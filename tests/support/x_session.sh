@@ -1,0 +1,54 @@
+# Sourced by the scripts that drive the real program under a real X server. It gives them a
+# work folder that is removed at exit together with every process they started (the X server,
+# the window manager, the program in app_pid), the failure and polling helpers, and a display
+# of their own with a window manager on it.
+# Set WAIT_SECONDS before sourcing; set fail_label to name the run in failure lines.
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+fail_label=""
+cleanup() {
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAILED${fail_label:+ ($fail_label)}: $*"
+    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
+    exit 1
+}
+# Polls a condition once a tenth of a second, for at most WAIT_SECONDS.
+wait_for() {
+    local what=$1
+    shift
+    local tries=$((WAIT_SECONDS * 10))
+    until "$@"; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+wm_running() { wmctrl -m >/dev/null 2>&1; }
+
+# A display of its own (Xvfb picks a free number and writes it to the descriptor), without the
+# desktop's theme or platform choices, and openbox managing its windows as a desktop would.
+start_display() {
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    wait_for "Xvfb" test -s "$work/display"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
+    openbox >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    wait_for "the window manager" wm_running
+}
