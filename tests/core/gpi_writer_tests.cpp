@@ -287,6 +287,24 @@ TEST_P(GpiLists, GpsbabelReadsEveryPoiBack) {
         EXPECT_NEAR(std::stod(record["Longitude"]), row.waypoint.lon, 0.6e-6);
         EXPECT_EQ(record["Proximity"], row.proximity != 0 ? std::to_string(row.proximity) : "");
     }
+
+    // Its GPX writer, a second reader of the same records: one waypoint each, with its name.
+    const testing::CommandResult gpx = testing::run_command(
+        "gpsbabel -i garmin_gpi -f " + testing::shell_quoted(folder / "list.gpi") + " -o gpx -F -",
+        false);
+    ASSERT_EQ(gpx.exit_code, 0) << gpx.output;
+    std::size_t waypoints = 0;
+    for (std::size_t at = gpx.output.find("<wpt "); at != std::string::npos;
+         at = gpx.output.find("<wpt ", at + 1)) {
+        ++waypoints;
+    }
+    EXPECT_EQ(waypoints, list.rows.size()) << gpx.output;
+    for (const Row& row : list.rows) {
+        const std::string name = kept(row.waypoint.name);
+        if (!name.empty() && name.find_first_of("&<>") == std::string::npos) {
+            EXPECT_NE(gpx.output.find("<name>" + name + "</name>"), std::string::npos) << name;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, GpiLists, ::testing::ValuesIn(kLists));
