@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(save_settings(folder.path(), settings), "save failed");
     FUZZ_CHECK(folder.listing() == "settings.ini\n", "left behind: " + folder.listing());
     const std::string written = fuzz::read_file(folder.path() / kSettingsFileName);
-    FUZZ_CHECK(written == "units=" + settings.units + "\r\nalways=" +
-                              (settings.menu_alert_always ? "True" : "False") + "\r\n",
+    FUZZ_CHECK(written == "units=" + settings.units +
+                              "\r\nalways=" + (settings.menu_alert_always ? "True" : "False") +
+                              "\r\n" + (settings.menu_also_gpi ? "gpi=True\r\n" : ""),
                "settings.ini written in another form");
     if (survives_a_field(settings.units)) {
         WindowSettings again;
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(again.units == settings.units, "units text changed by save and load");
         FUZZ_CHECK(again.menu_alert_always == settings.menu_alert_always,
                    "alert type changed by save and load");
+        FUZZ_CHECK(again.menu_also_gpi == settings.menu_also_gpi,
+                   "Also Write GPI changed by save and load");
     }
     return 0;
 }
