@@ -24,6 +24,7 @@
 
 #include "alerts/alert_table.h"
 #include "alerts/unit_file.h"
+#include "bench_host.h"
 #include "common/failure.h"
 #include "conversion/conversion_host.h"
 #include "conversion/point_list_conversion.h"
@@ -33,40 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace speedvane;
 
-class ConsoleDialogs : public UserDialogs {
-  public:
-    bool ask_yes_no(const std::string& question) override {
-        std::cerr << "question: " << question << '\n';
-        return false;
-    }
-    void show_message(const std::string& text, const std::string& title, MessageIcon) override {
-        std::cerr << title << ": " << text << '\n';
-    }
-};
-
-// The window's part of a conversion, without a window: the status line is kept, and the
-// event pump only counts its turns (the cost of the window's own pump is measured elsewhere).
-class BenchHost : public ConversionHost {
-  public:
-    BenchHost(bool mph, bool always) : m_mph(mph), m_always(always) {}
-
-    bool miles_per_hour() const override { return m_mph; }
-    bool always_shown() const override { return m_always; }
-    const AlertTable& alert_table() const override { return table; }
-    NumberNotation number_notation() const override { return NumberNotation::period(); }
-    void status(const std::string& txt) override { status_line = txt; }
-    void process_events(const ConversionProgress&) override { ++turns; }
-    UserDialogs& dialogs() override { return m_dialogs; }
-
-    AlertTable table;
-    std::string status_line;
-    std::uint64_t turns = 0;
-
-  private:
-    bool m_mph;
-    bool m_always;
-    ConsoleDialogs m_dialogs;
-};
+using bench::BenchHost;
 
 int usage() {
     std::cerr << "usage: speedvane_convert_bench generate LINES LIST\n"

@@ -24,6 +24,7 @@
 
 #include "alerts/alert_table.h"
 #include "alerts/unit_file.h"
+#include "bench_host.h"
 #include "common/failure.h"
 #include "common/replacement_file.h"
 #include "conversion/conversion_host.h"
@@ -43,38 +44,7 @@ int usage() {
     return 2;
 }
 
-class ConsoleDialogs : public UserDialogs {
-  public:
-    bool ask_yes_no(const std::string& question) override {
-        std::cerr << "question: " << question << '\n';
-        return false;
-    }
-    void show_message(const std::string& text, const std::string& title, MessageIcon) override {
-        std::cerr << title << ": " << text << '\n';
-    }
-};
-
-// The window's part of a conversion, without a window: mph, Standard, and the GPI file as
-// asked; the event pump does nothing.
-class BenchHost : public ConversionHost {
-  public:
-    explicit BenchHost(bool gpi) : m_gpi(gpi) {}
-
-    bool miles_per_hour() const override { return true; }
-    bool always_shown() const override { return false; }
-    bool also_write_gpi() const override { return m_gpi; }
-    const AlertTable& alert_table() const override { return table; }
-    NumberNotation number_notation() const override { return NumberNotation::period(); }
-    void status(const std::string&) override {}
-    void process_events(const ConversionProgress&) override {}
-    UserDialogs& dialogs() override { return m_dialogs; }
-
-    AlertTable table;
-
-  private:
-    bool m_gpi;
-    ConsoleDialogs m_dialogs;
-};
+using bench::BenchHost;
 
 void report(const char* result_log, std::uint64_t points, double seconds, std::uint64_t gpx_bytes,
             std::uint64_t gpi_bytes) {
@@ -93,7 +63,7 @@ void report(const char* result_log, std::uint64_t points, double seconds, std::u
 }
 
 int convert(const fs::path& list, const fs::path& unit_folder, bool gpi, const char* result_log) {
-    BenchHost host(gpi);
+    BenchHost host(/*mph=*/true, /*always=*/false, gpi);
     if (auto failure = load_unit_file(unit_folder, "mph", host.table)) {
         std::cerr << failure->description() << '\n';
         return 1;
