@@ -52,11 +52,13 @@ case "$who" in
         ;;
 esac
 
-export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
 source "$(cd "$(dirname "$0")/../support" && pwd)/x_session.sh"
 fail_label=$who
 chmod 755 "$work"
+# The sanitizers read their suppressions as the user the program runs as, who may not be able
+# to read the checkout.
+install -m 644 "$suppressions" "$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 stage="$work/stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
