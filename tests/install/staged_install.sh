@@ -90,12 +90,7 @@ start_program() {
     "${as_user[@]}" env HOME="$user/home" XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" \
         XDG_RUNTIME_DIR="$user/runtime" "$program" >>"$work/app.log" 2>&1 &
     app_pid=$!
-    main_window_shown() {
-        kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window showed"
-        [ -n "$(find_window '^Speedvane$')" ]
-    }
-    wait_for "the Speedvane window" main_window_shown
-    window=$(find_window '^Speedvane$')
+    wait_for_main_window
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
     sleep 0.5
 }

@@ -37,6 +37,16 @@ wait_for() {
 }
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 wm_running() { wmctrl -m >/dev/null 2>&1; }
+main_window_shown() {
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window showed"
+    [ -n "$(find_window '^Speedvane$')" ]
+}
+# Waits for the program in app_pid to show its main window and sets window to the window's id;
+# the argument names the wait in a failure line.
+wait_for_main_window() {
+    wait_for "${1:-the Speedvane window}" main_window_shown
+    window=$(find_window '^Speedvane$')
+}
 
 # A display of its own (Xvfb picks a free number and writes it to the descriptor), without the
 # desktop's theme or platform choices, and openbox managing its windows as a desktop would.

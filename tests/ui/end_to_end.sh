@@ -43,12 +43,7 @@ start_display
 # A file on the command line is converted as soon as the window is up.
 "$program/speedvane" "$lists/Given.csv" >"$work/app.log" 2>&1 &
 app_pid=$!
-main_window_shown() {
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window showed"
-    [ -n "$(find_window '^Speedvane$')" ]
-}
-wait_for "the Speedvane window" main_window_shown
-window=$(find_window '^Speedvane$')
+wait_for_main_window
 wait_for "Given.gpx" test -s "$lists/Given.gpx"
 wait_for "Given.csv.old" test -f "$lists/Given.csv.old"
 grep -q '<Proximity>' "$lists/Given.gpx" || fail "Given.gpx holds no proximity distance"
@@ -101,8 +96,7 @@ awk 'BEGIN { for (i = 0; i < 20000; i++) printf "-1.5,51.5,Camera@30,a comment t
     >"$lists/Big.csv"
 (ulimit -f 500 && exec "$program/speedvane") >"$work/app.log" 2>&1 &
 app_pid=$!
-wait_for "the Speedvane window under a file size limit" main_window_shown
-window=$(find_window '^Speedvane$')
+wait_for_main_window "the Speedvane window under a file size limit"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.5
 xdotool mousemove --window "$window" 12 8 click 1
