@@ -25,39 +25,13 @@ alert=${SPEEDVANE_BENCH_ALERT:-standard}
 tables=$(cd "${SPEEDVANE_BENCH_TABLES:-data}" && pwd)
 sizes=(10000 100000 1000000)
 
-missing=()
-for tool in cmake ninja g++ gpsbabel hyperfine awk; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "missing: ${missing[*]} (tools/install-dependencies.sh installs them)" >&2
-    exit 2
-fi
+source bench/bench_common.sh
+require_tools cmake ninja g++ gpsbabel hyperfine awk
 
-echo "=== release build ==="
-cmake --preset release >/dev/null
-cmake --build --preset release --target speedvane_convert_bench speedvane_micro_bench
+release_build speedvane_convert_bench speedvane_micro_bench
 driver="$root/build/release/bench/speedvane_convert_bench"
 
-if [ -n "${SPEEDVANE_BENCH_DIR:-}" ]; then
-    work=$SPEEDVANE_BENCH_DIR
-    mkdir -p "$work"
-else
-    work=$(mktemp -d "${TMPDIR:-/tmp}/speedvane-bench.XXXXXX")
-    trap 'rm -rf "$work"' EXIT
-fi
-
-# One timed run through hyperfine (which subtracts the shell's start-up); prints seconds.
-time_once() {
-    local prepare=$1 command=$2 json="$work/run.json"
-    hyperfine --runs 1 --style none --export-json "$json" --prepare "$prepare" "$command" \
-        >/dev/null 2>&1
-    grep -o '"median": *[0-9.e+-]*' "$json" | head -n 1 | awk '{print $2}'
-}
-
-median() {
-    sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
+open_work_folder speedvane-bench
 
 results="$work/results.txt"
 : >"$results"
@@ -140,15 +114,6 @@ echo
 read -r _ _ convert_1m _ cat_1m babel_1m _ rss_1m < <(grep '^1000000 ' "$results")
 read -r _ _ _ _ _ _ _ rss_100k < <(grep '^100000 ' "$results")
 status=0
-check() {
-    local name=$1 verdict=$2
-    if [ "$verdict" = 1 ]; then
-        echo "PASS  $name"
-    else
-        echo "FAIL  $name"
-        status=1
-    fi
-}
 check "conversion <= 1.5 x cat of its output ($(awk -v a="$convert_1m" -v b="$cat_1m" 'BEGIN {printf "%.2f", a / b}') x)" \
     "$(awk -v a="$convert_1m" -v b="$cat_1m" 'BEGIN {print (a <= 1.5 * b) ? 1 : 0}')"
 check "conversion >= 6 x faster than GPSBabel ($(awk -v a="$babel_1m" -v b="$convert_1m" 'BEGIN {printf "%.1f", a / b}') x)" \

@@ -14,41 +14,15 @@ root=$(pwd)
 runs=${SPEEDVANE_BENCH_RUNS:-9}
 babel_runs=${SPEEDVANE_BENCH_BABEL_RUNS:-3}
 
-missing=()
-for tool in cmake ninja g++ gpsbabel hyperfine awk; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "missing: ${missing[*]} (tools/install-dependencies.sh installs them)" >&2
-    exit 2
-fi
+source bench/bench_common.sh
+require_tools cmake ninja g++ gpsbabel hyperfine awk
 
-echo "=== release build ==="
-cmake --preset release >/dev/null
-cmake --build --preset release --target speedvane_gpi_bench speedvane_convert_bench
+release_build speedvane_gpi_bench speedvane_convert_bench
 driver="$root/build/release/bench/speedvane_gpi_bench"
 lists="$root/build/release/bench/speedvane_convert_bench"
 
-if [ -n "${SPEEDVANE_BENCH_DIR:-}" ]; then
-    work=$SPEEDVANE_BENCH_DIR
-    mkdir -p "$work"
-else
-    work=$(mktemp -d "${TMPDIR:-/tmp}/speedvane-gpi-bench.XXXXXX")
-    trap 'rm -rf "$work"' EXIT
-fi
+open_work_folder speedvane-gpi-bench
 cd "$work"
-
-# One timed run through hyperfine (which subtracts the shell's start-up); prints seconds.
-time_once() {
-    local prepare=$1 command=$2 json="$work/run.json"
-    hyperfine --runs 1 --style none --export-json "$json" --prepare "$prepare" "$command" \
-        >/dev/null 2>&1
-    grep -o '"median": *[0-9.e+-]*' "$json" | head -n 1 | awk '{print $2}'
-}
-
-median() {
-    sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
 
 # 40,000 points: the writer and GPSBabel's writer, alternating, on the same points (GPSBabel
 # reads them from GPX with the GpxExtensions v3 Proximity, the form it takes).
@@ -126,15 +100,6 @@ printf "%-50s %10.1f\n" "40,000 points: gpsbabel / GPI writer" "$(awk -v a="$bab
 echo
 
 status=0
-check() {
-    local name=$1 verdict=$2
-    if [ "$verdict" = 1 ]; then
-        echo "PASS  $name"
-    else
-        echo "FAIL  $name"
-        status=1
-    fi
-}
 check "1,000,000 lines: GPX and GPI <= 2.5 x cat of both ($(awk -v a="$gpi1m" -v b="$cat1m" 'BEGIN {printf "%.2f", a / b}') x)" \
     "$(awk -v a="$gpi1m" -v b="$cat1m" 'BEGIN {print (a <= 2.5 * b) ? 1 : 0}')"
 check "1,000,000 lines: peak memory < 100 MB ($(awk -v k="$rss1m" 'BEGIN {printf "%.1f", k * 1024 / 1e6}') MB)" \
