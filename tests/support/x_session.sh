@@ -60,5 +60,9 @@ start_display() {
     unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
     openbox >"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    wait_for "the window manager" wm_running
+    if ! (wait_for "the window manager" wm_running); then
+        sed 's/^/  Xvfb: /' "$work/xvfb.log"
+        sed 's/^/  openbox: /' "$work/openbox.log"
+        fail "no window manager on $DISPLAY"
+    fi
 }
