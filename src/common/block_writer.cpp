@@ -1,20 +1,9 @@
 #include "common/block_writer.h"
 
-#include <algorithm>
-#include <cerrno>
-
-#if defined(__linux__)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace speedvane {
 
-BlockWriter::BlockWriter(std::FILE* file)
-    : m_file(file),
-      m_end(static_cast<std::uint64_t>(std::max(0L, std::ftell(file)))),
-      m_reserved(m_end),
-      m_thread([this] { run(); }) {}
+BlockWriter::BlockWriter(platform::NativeFile file, std::uint64_t written)
+    : m_file(file), m_end(written), m_reserved(m_end), m_thread([this] { run(); }) {}
 
 BlockWriter::~BlockWriter() {
     {
@@ -57,18 +46,14 @@ int BlockWriter::hand_over(TextBlock& block) {
 int BlockWriter::finish() {
     std::unique_lock lock(m_mutex);
     wait_for_writer(lock, [this] { return m_waiting.empty() || m_error != 0; });
-#if defined(__linux__)
     // Cutting the file at the length it has gives back the room reserved beyond its data.
-    if (m_error == 0 && m_reserved > m_end &&
-        ::ftruncate(::fileno(m_file), static_cast<off_t>(m_end)) != 0) {
-        m_error = errno != 0 ? errno : EIO;
+    if (m_error == 0 && m_reserved > m_end) {
+        m_error = platform::cut_to_length(m_file, m_end);
     }
-#endif
     return m_error;
 }
 
 void BlockWriter::reserve_for(std::size_t size) {
-#if defined(__linux__)
     if (!m_reserving || m_end + size <= m_reserved) {
         return;
     }
@@ -78,15 +63,11 @@ void BlockWriter::reserve_for(std::size_t size) {
     // reservations or a full disk declines, and the blocks are then written as they come: a
     // write that cannot be done fails on its own.
     const std::uint64_t length = size + kReserveAhead;
-    if (::fallocate(::fileno(m_file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_end),
-                    static_cast<off_t>(length)) == 0) {
+    if (platform::reserve_room(m_file, m_end, length)) {
         m_reserved = m_end + length;
     } else {
         m_reserving = false;
     }
-#else
-    (void)size;
-#endif
 }
 
 void BlockWriter::run() {
@@ -103,11 +84,11 @@ void BlockWriter::run() {
         TextBlock& block = m_waiting.front();
         lock.unlock();
         reserve_for(block.size());
-        errno = 0;
-        const std::size_t put = std::fwrite(block.data(), 1, block.size(), m_file);
-        const int error = put == block.size() ? 0 : (errno != 0 ? errno : EIO);
+        const int error = platform::write_all(m_file, block.data(), block.size());
         lock.lock();
-        m_end += put;
+        if (error == 0) {
+            m_end += block.size();
+        }
         if (m_error == 0) {
             m_error = error;
         }

@@ -2,13 +2,13 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "common/text_block.h"
+#include "platform/native_file.h"
 
 namespace speedvane {
 
@@ -25,7 +25,8 @@ namespace speedvane {
 // finish() gives back what was not used.
 class BlockWriter {
   public:
-    explicit BlockWriter(std::FILE* file);
+    // written: how many bytes the file holds already, where the first block goes.
+    explicit BlockWriter(platform::NativeFile file, std::uint64_t written = 0);
     ~BlockWriter();  // waits for the blocks handed over
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
@@ -54,7 +55,7 @@ class BlockWriter {
     template <typename Done>
     void wait_for_writer(std::unique_lock<std::mutex>& lock, Done done);
 
-    std::FILE* m_file;
+    platform::NativeFile m_file;
     std::mutex m_mutex;
     std::condition_variable m_block_waiting;  // the writer sleeps on it, for blocks or a stop
     std::condition_variable m_block_written;  // the filling side sleeps on it, for room

@@ -1,23 +1,13 @@
 #include "common/program_folders.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "common/failure.h"
+#include "platform/program_location.h"
 
 namespace speedvane {
-namespace {
 
-// True when the name is taken by anything, a broken symbolic link included. Any answer but
-// "no such entry" counts as taken, so that a folder that cannot be searched is reported by the
-// read instead of being passed over in silence.
-bool entry_exists(const std::filesystem::path& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
-}
-
-}  // namespace
+using platform::entry_exists;
 
 ProgramFolders::ProgramFolders(std::filesystem::path folder)
     : settings(folder), unit_files{std::move(folder)} {}
@@ -52,8 +42,8 @@ void create_missing_folders(const std::filesystem::path& folder) {
     if (parent != folder) {
         create_missing_folders(parent);
     }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        const int error_number = errno;
+    const int error_number = platform::create_private_folder(folder);
+    if (error_number != 0 && error_number != EEXIST) {
         throw Failure(FailureKind::AccessDenied, "Access denied: cannot create the folder '" +
                                                      folder.string() +
                                                      "': " + system_error_text(error_number));

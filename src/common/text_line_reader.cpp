@@ -1,15 +1,13 @@
 #include "common/text_line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "common/byte_scan.h"
 #include "common/failure.h"
+#include "platform/file_identity.h"
 
 namespace speedvane {
 namespace {
@@ -17,43 +15,33 @@ constexpr std::size_t kBlockSize = 1 << 20;
 }
 
 bool TextLineReader::open(const std::filesystem::path& path, int& error_number) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        error_number = errno;
-        return false;
-    }
-    const bool opened = open(descriptor, error_number);
-    ::close(descriptor);
-    return opened;
+    const FileDescriptor file(platform::open_for_reading(path, error_number));
+    return file && open(file.get(), error_number);
 }
 
-bool TextLineReader::open(int descriptor, int& error_number) {
+bool TextLineReader::open(platform::NativeFile descriptor, int& error_number) {
     close();
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        error_number = errno;
+    const std::optional<platform::FileIdentity> status = platform::identity_of(descriptor);
+    if (!status) {
+        error_number = EIO;
         return false;
     }
-    if (S_ISDIR(status.st_mode)) {
+    if (platform::kind_of(descriptor) == platform::EntryKind::Folder) {
         // A folder opens for reading; it is not a file to read lines from.
         error_number = EISDIR;
         return false;
     }
-    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (own < 0 || (::lseek(own, 0, SEEK_SET) < 0 && errno != ESPIPE)) {
-        error_number = errno;
-        if (own >= 0) {
-            ::close(own);
-        }
+    FileDescriptor own(platform::duplicate_file(descriptor, error_number));
+    if (!own) {
         return false;
     }
-    m_file = ::fdopen(own, "rb");
-    if (m_file == nullptr) {
-        error_number = errno;
-        ::close(own);
+    int seek_error = 0;
+    if (!platform::rewind_file(own.get(), seek_error) && seek_error != ESPIPE) {
+        error_number = seek_error;
         return false;
     }
-    m_size = static_cast<std::uint64_t>(status.st_size);
+    m_file = std::move(own);
+    m_size = status->size;
     m_buffer.assign(kBlockSize + m_readable_after_line, '\0');
     m_begin = m_end = 0;
     m_eof = false;
@@ -66,10 +54,7 @@ TextLineReader::~TextLineReader() {
 }
 
 void TextLineReader::close() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_file.reset();
 }
 
 bool TextLineReader::fill() {
@@ -85,12 +70,14 @@ bool TextLineReader::fill() {
     if (m_end == room()) {
         m_buffer.resize(room() * 2 + m_readable_after_line);
     }
-    std::size_t got = std::fread(m_buffer.data() + m_end, 1, room() - m_end, m_file);
-    m_end += got;
+    int error_number = 0;
+    const std::ptrdiff_t got =
+        platform::read_some(m_file.get(), m_buffer.data() + m_end, room() - m_end, error_number);
+    if (got < 0) {
+        throw Failure(FailureKind::ReadError, "Read error: " + system_error_text(error_number));
+    }
+    m_end += static_cast<std::size_t>(got);
     if (got == 0) {
-        if (std::ferror(m_file)) {
-            throw Failure(FailureKind::ReadError, "Read error: " + system_error_text(errno));
-        }
         m_eof = true;
         return false;
     }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/file_descriptor.h"
 
 namespace speedvane {
 
@@ -26,7 +27,7 @@ class TextLineReader {
     bool open(const std::filesystem::path& path, int& error_number);
     // Reads the file open at descriptor from its start, through a descriptor of its own: the
     // caller keeps and closes the one it passed.
-    bool open(int descriptor, int& error_number);
+    bool open(platform::NativeFile descriptor, int& error_number);
     ~TextLineReader();
 
     // The next line without its line end, valid until the next call. False at the end of the
@@ -47,7 +48,7 @@ class TextLineReader {
     std::size_t room() const { return m_buffer.size() - m_readable_after_line; }
 
     std::size_t m_readable_after_line;
-    std::FILE* m_file = nullptr;
+    FileDescriptor m_file;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;  // first unconsumed byte in m_buffer
     std::size_t m_end = 0;    // one past the last valid byte in m_buffer

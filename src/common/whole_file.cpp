@@ -3,14 +3,14 @@
 #include <cerrno>
 
 #include "common/failure.h"
+#include "platform/native_file.h"
 
 namespace speedvane {
 
 FileHandle open_for_reading(const std::filesystem::path& path, const std::string& display_name) {
-    errno = 0;
-    FileHandle file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+    int error_number = 0;
+    FileHandle file(platform::open_stdio_for_reading(path, error_number), &std::fclose);
     if (!file) {
-        int error_number = errno;
         FailureKind kind =
             error_number == ENOENT ? FailureKind::FileNotFound : FailureKind::AccessDenied;
         throw Failure(kind, std::string(failure_kind_name(kind)) + ": cannot open '" +

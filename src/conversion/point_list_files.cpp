@@ -1,20 +1,14 @@
 #include "conversion/point_list_files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#if __has_include(<linux/fs.h>)
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#endif
-
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "common/failure.h"
 #include "gpi/gpi_file.h"
+#include "platform/atomic_replace.h"
+#include "platform/file_lock.h"
+#include "platform/kept_attributes.h"
 
 namespace speedvane {
 namespace {
@@ -25,35 +19,16 @@ std::string file_name_of(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Files that no rename may replace or move: immutable or append-only (chattr +i, +a).
-bool is_fixed_in_place(int descriptor) {
-#ifdef FS_IOC_GETFLAGS
-    int flags = 0;
-    return ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
-           (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-#else
-    (void)descriptor;
-    return false;
-#endif
-}
-
 bool is_fixed_in_place(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    const bool fixed = is_fixed_in_place(descriptor);
-    ::close(descriptor);
-    return fixed;
+    int error_number = 0;
+    const FileDescriptor file(platform::open_entry_no_follow(path, error_number));
+    return file && platform::is_fixed_in_place(file.get());
 }
 
-bool starts_as_utf16(int descriptor) {
+bool starts_as_utf16(platform::NativeFile file) {
     unsigned char mark[2] = {};
-    return ::pread(descriptor, mark, sizeof mark, 0) == 2 &&
+    return platform::read_at(file, mark, sizeof mark, 0) == 2 &&
            ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
 }
 
@@ -68,9 +43,9 @@ PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_
       m_gpx_name(file_name_of(gpx_path)),
       m_gpi_path(gpi_path),
       m_old_name(file_name_of(m_old_path)) {
-    m_list.value = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_list.value < 0) {
-        const int error_number = errno;
+    int error_number = 0;
+    m_list.reset(platform::open_for_reading(fname, error_number));
+    if (!m_list) {
         if (error_number == ENOENT) {
             throw Failure(FailureKind::FileNotFound, "File not found: '" + m_list_name + "'");
         }
@@ -79,22 +54,19 @@ PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_
     }
     // Another conversion holds the lock from its opening to its rename; a system without
     // such locks (some network file systems) converts without one.
-    if (::flock(m_list.value, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (platform::try_lock_exclusively(m_list.get()) == platform::LockOutcome::HeldElsewhere) {
         throw Failure(FailureKind::FileInUse,
                       "File in use: '" + m_list_name + "' is being converted by another Speedvane");
     }
-    struct stat opened {};
-    ::fstat(m_list.value, &opened);
-    m_opened = {opened.st_dev, opened.st_ino, opened.st_size, opened.st_mtim};
+    m_opened = platform::identity_of(m_list.get()).value_or(platform::FileIdentity{});
     // The lock may have been had only once the copy that held it had renamed the list.
     check_list_unchanged("before it was converted");
-    if (starts_as_utf16(m_list.value)) {
+    if (starts_as_utf16(m_list.get())) {
         throw Failure(FailureKind::InvalidCharacter,
                       "Invalid character: '" + m_list_name +
                           "' is UTF-16; save it as UTF-8 or Windows Western");
     }
-    int error_number = 0;
-    if (!m_reader.open(m_list.value, error_number)) {
+    if (!m_reader.open(m_list.get(), error_number)) {
         throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
                                                      "': " + system_error_text(error_number));
     }
@@ -103,7 +75,7 @@ PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_
         check_output_path(m_gpi_path, file_name_of(m_gpi_path), "GPI");
     }
     check_old_path();
-    if (is_fixed_in_place(m_list.value)) {
+    if (platform::is_fixed_in_place(m_list.get())) {
         throw Failure(FailureKind::AccessDenied,
                       "Access denied: '" + m_list_name +
                           "' is immutable or append-only and cannot be renamed");
@@ -111,16 +83,10 @@ PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_
     m_gpx.emplace(m_gpx_path, m_gpx_name);
 }
 
-PointListFiles::Descriptor::~Descriptor() {
-    if (value >= 0) {
-        ::close(value);
-    }
-}
-
 void PointListFiles::check_list_unchanged(const char* when) const {
-    struct stat now {};
-    if (::stat(m_fname.c_str(), &now) != 0) {
-        const int error_number = errno;
+    int error_number = 0;
+    const std::optional<platform::FileIdentity> now = platform::identity_at(m_fname, error_number);
+    if (!now) {
         if (error_number == ENOENT) {
             throw Failure(FailureKind::FileNotFound,
                           "File not found: '" + m_list_name + "' was removed " + when);
@@ -128,12 +94,9 @@ void PointListFiles::check_list_unchanged(const char* when) const {
         throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
                                                      "': " + system_error_text(error_number));
     }
-    struct stat opened {};
-    ::fstat(m_list.value, &opened);
-    const bool same = now.st_dev == m_opened.device && now.st_ino == m_opened.inode &&
-                      same_file(now, opened) && opened.st_size == m_opened.size &&
-                      opened.st_mtim.tv_sec == m_opened.modified.tv_sec &&
-                      opened.st_mtim.tv_nsec == m_opened.modified.tv_nsec;
+    const std::optional<platform::FileIdentity> opened = platform::identity_of(m_list.get());
+    const bool same = now->same_file_as(m_opened) && opened && now->same_file_as(*opened) &&
+                      opened->unchanged_since(m_opened);
     if (!same) {
         throw Failure(FailureKind::FileChanged,
                       "File changed: '" + m_list_name + "' changed " + when);
@@ -164,28 +127,29 @@ void PointListFiles::check_output_path(const std::string& path, const std::strin
 }
 
 void PointListFiles::check_old_path() const {
-    struct stat old {};
-    if (::lstat(m_old_path.c_str(), &old) != 0) {
-        const int error_number = errno;
-        if (error_number == ENOENT) {
-            return;
-        }
+    int error_number = 0;
+    const platform::EntryKind kind = platform::entry_kind_at(m_old_path, error_number);
+    if (kind == platform::EntryKind::Missing) {
+        return;
+    }
+    if (error_number != 0) {
         throw Failure(FailureKind::AccessDenied, "Access denied: '" + m_list_name +
                                                      "' cannot be renamed to '" + m_old_name +
                                                      "': " + system_error_text(error_number));
     }
-    if (S_ISDIR(old.st_mode)) {
+    if (kind == platform::EntryKind::Folder) {
         throw Failure(FailureKind::FileAlreadyExists, "File already exists: '" + m_old_name +
                                                           "' is a folder and was left as it is");
     }
-    if (!S_ISREG(old.st_mode)) {
+    if (kind != platform::EntryKind::RegularFile) {
         throw Failure(FailureKind::FileAlreadyExists,
                       "File already exists: '" + m_old_name +
                           "' is not a regular file and was left as it is");
     }
-    struct stat opened {};
-    ::fstat(m_list.value, &opened);
-    if (same_file(old, opened)) {
+    const std::optional<platform::FileIdentity> old =
+        platform::entry_identity_at(m_old_path, error_number);
+    const std::optional<platform::FileIdentity> opened = platform::identity_of(m_list.get());
+    if (old && opened && old->same_file_as(*opened)) {
         // A rename onto a second name of the same file does nothing at all.
         throw Failure(
             FailureKind::FileAlreadyExists,
@@ -229,8 +193,7 @@ void PointListFiles::rename_list_to_old() {
         throw Failure(failure.kind(), failure.description() + what_is_left);
     }
     // One step: an earlier ".old" file is replaced, never deleted first.
-    if (::rename(m_fname.c_str(), m_old_path.c_str()) != 0) {
-        const int error_number = errno;
+    if (const int error_number = platform::replace_by_rename(m_fname, m_old_path)) {
         throw Failure(FailureKind::AccessDenied,
                       "Access denied: cannot rename '" + m_list_name + "' to '" + m_old_name +
                           "': " + system_error_text(error_number) + what_is_left);

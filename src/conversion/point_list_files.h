@@ -1,13 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <ctime>
 #include <optional>
 #include <string>
 
+#include "common/file_descriptor.h"
 #include "common/replacement_file.h"
 #include "conversion/padded_line.h"
+#include "platform/file_identity.h"
 
 namespace speedvane::gpi {
 class GpiFile;
@@ -18,9 +17,9 @@ namespace speedvane {
 // The files of one conversion, kept safe from a second copy of the program and from changes
 // made underneath it: the point list, its GPX file and the name the list is renamed to.
 //
-// - The list is opened once and holds an advisory lock (flock) for the whole conversion, so
-//   that a second conversion of the same list fails at once and changes nothing. The list is
-//   known by its device and inode from then on, not by its path.
+// - The list is opened once and holds an advisory lock for the whole conversion, so that a
+//   second conversion of the same list fails at once and changes nothing. The list is known
+//   by its device and file number (inode, file index) from then on, not by its path.
 // - Before anything is written, what can be checked is: the GPX path is not the list itself
 //   (compared as files, so that a link or a second name of the list is found too), not a
 //   folder and not read-only; the ".old" path is free or a regular file other than the list.
@@ -55,29 +54,12 @@ class PointListFiles {
     void rename_list_to_old();
 
   private:
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-    };
-
     // An output path is not the list, not a folder, not read-only; kind says "GPX" or "GPI".
     void check_output_path(const std::string& path, const std::string& name,
                            const char* kind) const;
     void check_old_path() const;
     // The path still names the list as it was opened, unchanged.
     void check_list_unchanged(const char* when) const;
-
-    // The list's open file; closing it lets the lock go.
-    class Descriptor {
-      public:
-        Descriptor() = default;
-        ~Descriptor();
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-        int value = -1;
-    };
 
     std::string m_fname;
     std::string m_gpx_path;
@@ -87,8 +69,8 @@ class PointListFiles {
     std::string m_gpi_path;
     std::string m_old_name;
     // Members go in reverse order: an unfinished GPX file, then the reader, then the lock.
-    Descriptor m_list;
-    Identity m_opened;
+    FileDescriptor m_list;  // closing it lets the lock go
+    platform::FileIdentity m_opened;
     PaddedLineReader m_reader;
     std::optional<ReplacementFile> m_gpx;
 };

@@ -9,8 +9,8 @@
 
 #include "cli/console_conversion.h"
 #include "cli/given_files.h"
-#include "common/file_size_signal.h"
 #include "common/program_identity.h"
+#include "platform/process_signals.h"
 #include "ui/command_line.h"
 #include "ui/form1.h"
 #include "ui/program_folders.h"
@@ -57,7 +57,7 @@ int run_the_window(int& argc, char* argv[], const std::vector<std::string>& file
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    speedvane::ignore_file_size_signal();
+    speedvane::platform::ignore_file_size_signal();
     // The arguments are read without a display: --help, --version and --convert never need
     // one. The window's QApplication comes only when the window is wanted.
     CommandLine command;

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "common/file_size_signal.h"
 #include "conversion/batch_run.h"
 #include "conversion/point_list_conversion.h"
+#include "platform/process_signals.h"
 #include "support/child_process.h"
 #include "support/expected_gpx.h"
 #include "support/fake_host.h"
@@ -473,7 +473,7 @@ TEST_F(ListFilesTest, FileSizeLimitBelowTheGpxSizeIsAnErrorNotTheEnd) {
     folder.write("Fixed.gpx", kEarlierGpx);
     const testing::ChildEnd end = testing::run_in_child([&] {
         std::signal(SIGXFSZ, SIG_DFL);
-        ignore_file_size_signal();
+        platform::ignore_file_size_signal();
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 500 * 1024;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "platform/native_file.h"
+
+namespace speedvane::platform {
+
+// What a file that replaces another takes over from it, so that a private file stays
+// private: on POSIX systems the permission bits, the owner and the group; on Windows the
+// file attributes (hidden, archive, not content-indexed, ...), the folder's permissions
+// being inherited as for any new file.
+struct KeptAttributes {
+#if defined(_WIN32)
+    std::uint32_t attributes = 0;
+#else
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+#endif
+};
+
+// The attributes of the regular file at path, a link not followed; nullopt for anything else.
+std::optional<KeptAttributes> attributes_of_regular_file(
+    const std::filesystem::path& path) noexcept;
+
+// Gives the open new file the attributes; where the owner may not be given, the file keeps at
+// least the group where that may be, else its writer's own, as any new file of theirs.
+void give_attributes(NativeFile file, const KeptAttributes& attributes) noexcept;
+
+// True for a file that no rename may replace or move: immutable or append-only (chattr +i,
+// +a). Windows has no such flag apart from read-only, which the callers check themselves.
+bool is_fixed_in_place(NativeFile file) noexcept;
+
+}  // namespace speedvane::platform
