@@ -2,9 +2,8 @@
 # Soak run: converts COUNT (default 200) generated point lists of mixed good and bad content
 # in one batch run (fuzz/soak_driver.cpp, built with the sanitizers into build/fuzz), then
 # checks what is left on disk:
-#   - every good list gave a GPX file that xmllint accepts (against the GPX 1.1 + GpxExtensions
-#     v2 schemas when SPEEDVANE_SCHEMA_DIR or ../shared/schemas holds them, well-formedness
-#     otherwise) and was renamed to <list>.old unchanged;
+#   - every good list gave a GPX file that xmllint accepts against the GPX 1.1 and GpxExtensions
+#     v2 schemas (tests/data/schemas) and was renamed to <list>.old unchanged;
 #   - every bad list is still there, unchanged and not renamed, an earlier GPX file beside it
 #     is unchanged, and exactly one error box named it;
 #   - no temporary file (.<target>.<hex>.tmp) remains.
@@ -14,8 +13,11 @@ cd "$(dirname "$0")/.."
 
 count=${1:-200}
 build=build/fuzz
-schema_dir=${SPEEDVANE_SCHEMA_DIR:-$(cd .. && pwd)/shared/schemas}
-schema="$schema_dir/gpx-with-garmin-v2.xsd"
+schema=tests/data/schemas/gpx-with-garmin-v2.xsd
+if ! command -v xmllint >/dev/null; then
+    echo "FAIL: xmllint is not installed (tools/install-dependencies.sh installs it)"
+    exit 1
+fi
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target soak_driver
@@ -32,13 +34,8 @@ problem() {
     problems=$((problems + 1))
 }
 
-if [ -f "$schema" ]; then
-    xmllint_check=(xmllint --noout --nonet --schema "$schema")
-    echo "checking GPX files against $schema"
-else
-    xmllint_check=(xmllint --noout --nonet)
-    echo "schemas not found at $schema_dir: checking well-formedness only"
-fi
+xmllint_check=(xmllint --noout --nonet --schema "$schema")
+echo "checking GPX files against $schema"
 
 good=0
 bad=0

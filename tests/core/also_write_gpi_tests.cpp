@@ -235,9 +235,7 @@ TEST_F(GpiConversionTest, AListNamedLikeItsGpiFileIsRefused) {
 }
 
 TEST_F(GpiConversionTest, GpsbabelReadsTheConvertedSampleLists) {
-    if (!testing::have_tool("gpsbabel")) {
-        GTEST_SKIP() << "gpsbabel is not installed";
-    }
+    ASSERT_TRUE(testing::tool_installed("gpsbabel"));
     host.always = true;
     convert_list(kWorkedExample);
     ASSERT_EQ(errors(), "");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -166,10 +165,7 @@ TEST_F(DeliveredTableTest, SampleListsConvertAsTheyCome) {
           "<Proximity>444</Proximity>",  // Mobile at 80 km/h
           "<name>Station approach</name>", "<Proximity>400</Proximity>"}},
     };
-    const char* schema_dir = std::getenv("SPEEDVANE_SCHEMA_DIR");
-    const fs::path schema =
-        schema_dir != nullptr ? fs::path(schema_dir) / "gpx-with-garmin-v2.xsd" : fs::path();
-    const bool validate = !schema.empty() && fs::exists(schema) && testing::have_tool("xmllint");
+    ASSERT_TRUE(testing::tool_installed("xmllint"));
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.file);
         use_units(sample.units);
@@ -203,17 +199,11 @@ TEST_F(DeliveredTableTest, SampleListsConvertAsTheyCome) {
         }
         EXPECT_EQ(waypoints, points);
         EXPECT_EQ(proximities, points);
-        if (validate) {
-            const testing::CommandResult valid = testing::run_command(
-                "xmllint --noout --nonet --schema " + testing::shell_quoted(schema) + " " +
-                testing::shell_quoted(gpx));
-            EXPECT_EQ(valid.exit_code, 0) << valid.output;
-        }
+        const testing::CommandResult valid = testing::run_command(
+            "xmllint --noout --nonet --schema " + testing::shell_quoted(testing::gpx_schema()) +
+            " " + testing::shell_quoted(gpx));
+        EXPECT_EQ(valid.exit_code, 0) << valid.output;
         folder.clear();
-    }
-    if (!validate) {
-        GTEST_SKIP() << "converted; not validated: no GPX schemas at '"
-                     << (schema_dir != nullptr ? schema_dir : "") << "' or no xmllint";
     }
 }
 

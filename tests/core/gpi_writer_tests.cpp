@@ -260,9 +260,7 @@ TEST_P(GpiLists, DecodesToEveryWaypointWithItsAlerts) {
 }
 
 TEST_P(GpiLists, GpsbabelReadsEveryPoiBack) {
-    if (!testing::have_tool("gpsbabel")) {
-        GTEST_SKIP() << "gpsbabel is not installed";
-    }
+    ASSERT_TRUE(testing::tool_installed("gpsbabel"));
     const ListCase& list = GetParam();
     testing::TempFolder folder;
     folder.write("list.gpi", write_gpi(list.title, waypoints_of(list), list.miles_per_hour));
@@ -440,9 +438,10 @@ TEST_P(GpiGeneratedSets, EveryPointInExactlyOneOfNestedAreas) {
     }
     EXPECT_LE(deepest, levels);
 
-    if (!set.read_by_gpsbabel || !testing::have_tool("gpsbabel")) {
+    if (!set.read_by_gpsbabel) {
         return;
     }
+    ASSERT_TRUE(testing::tool_installed("gpsbabel"));
     testing::TempFolder folder;
     folder.write("set.gpi", bytes);
     const testing::CommandResult babel =
@@ -474,9 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
 // category Fixed and no bitmap), decoded beside ours: the records agree where the format
 // leaves no choice, and differ only where docs/gpi-format.md says why.
 TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
-    if (!testing::have_tool("gpsbabel")) {
-        GTEST_SKIP() << "gpsbabel is not installed";
-    }
+    ASSERT_TRUE(testing::tool_installed("gpsbabel"));
     std::vector<Waypoint> waypoints = kWorkedAlways;
     // 150 ft: GPSBabel cuts 45.73 m to 45, the writer rounds it to 46.
     waypoints.push_back(Waypoint{51.8, -0.4, "Bridge@40", "", 45.73});

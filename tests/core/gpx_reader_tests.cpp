@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -21,10 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::CommandResult;
-using testing::have_tool;
 using testing::parse_csv;
 using testing::run_command;
 using testing::shell_quoted;
+using testing::tool_installed;
 
 struct Waypoint {
     double lat;
@@ -67,26 +66,18 @@ class GpxReaderTest : public ::testing::TestWithParam<ReaderCase> {
 };
 
 TEST_P(GpxReaderTest, ValidAgainstTheGpxAndExtensionSchemas) {
-    const char* schema_dir = std::getenv("SPEEDVANE_SCHEMA_DIR");
-    const fs::path schema =
-        schema_dir ? fs::path(schema_dir) / "gpx-with-garmin-v2.xsd" : fs::path();
-    if (schema.empty() || !fs::exists(schema)) {
-        GTEST_SKIP() << "no GPX schemas at '" << (schema_dir ? schema_dir : "") << "'";
-    }
-    if (!have_tool("xmllint")) {
-        GTEST_SKIP() << "xmllint is not installed";
-    }
+    ASSERT_TRUE(tool_installed("xmllint"));
     const fs::path gpx = produce();
-    CommandResult valid = run_command("xmllint --noout --nonet --schema " + shell_quoted(schema) +
-                                      " " + shell_quoted(gpx));
+    CommandResult valid =
+        run_command("xmllint --noout --nonet --schema " + shell_quoted(testing::gpx_schema()) +
+                    " " + shell_quoted(gpx));
     EXPECT_EQ(valid.exit_code, 0) << valid.output;
 }
 
 TEST_P(GpxReaderTest, ReadersReadEveryWaypointBack) {
     const ReaderCase& c = GetParam();
-    if (!have_tool("xmllint") || !have_tool("gpsbabel")) {
-        GTEST_SKIP() << "xmllint or gpsbabel is not installed";
-    }
+    ASSERT_TRUE(tool_installed("xmllint"));
+    ASSERT_TRUE(tool_installed("gpsbabel"));
     const fs::path gpx = produce();
     CommandResult well_formed = run_command("xmllint --noout --nonet " + shell_quoted(gpx));
     EXPECT_EQ(well_formed.exit_code, 0) << well_formed.output;

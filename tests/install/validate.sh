@@ -1,11 +1,11 @@
 #!/bin/bash
 # Runs a validator on a file and fails on any complaint it marks as a warning or an error.
-# Usage: validate.sh <validator> [<argument> ...] <file>. Exits 77 (skipped) when the
-# validator is not installed.
+# Usage: validate.sh <validator> [<argument> ...] <file>. Fails when the validator is not
+# installed: a file that went unchecked must not pass.
 set -u
 if ! command -v "$1" >/dev/null 2>&1; then
-    echo "SKIPPED: $1 is not installed (apt-get install desktop-file-utils appstream)"
-    exit 77
+    echo "FAILED: $1 is not installed (tools/install-dependencies.sh installs it)"
+    exit 1
 fi
 output=$("$@" 2>&1)
 status=$?

@@ -6,11 +6,10 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
+
+#include "support/shell_command.h"
 
 namespace speedvane::testing {
 
@@ -47,29 +46,15 @@ inline bool is_valid_utf8(const std::string& text) {
     return true;
 }
 
-// xmllint's verdict on a GPX file: against the schemas when their folder is known, else
-// well-formedness. Empty when it accepts the file (or is not installed: the README's test
-// command installs it, and the reader tests report its absence).
+// xmllint's verdict on a GPX file against the GPX and GpxExtensions v2 schemas: empty when it
+// accepts the file, otherwise what it said (or that it is not installed).
 inline std::string xmllint_problem(const std::filesystem::path& gpx) {
-    namespace fs = std::filesystem;
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
-        return {};
+    if (!have_tool("xmllint")) {
+        return "xmllint is not installed (tools/install-dependencies.sh installs it)";
     }
-    std::string command = "xmllint --noout --nonet ";
-    const char* schema_dir = std::getenv("SPEEDVANE_SCHEMA_DIR");
-    if (schema_dir != nullptr && fs::exists(fs::path(schema_dir) / "gpx-with-garmin-v2.xsd")) {
-        command += "--schema '" + (fs::path(schema_dir) / "gpx-with-garmin-v2.xsd").string() + "' ";
-    }
-    command += "'" + gpx.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    std::string output;
-    char block[4096];
-    std::size_t got;
-    while (pipe && (got = std::fread(block, 1, sizeof block, pipe.get())) > 0) {
-        output.append(block, got);
-    }
-    const int status = pclose(pipe.release());
-    return status == 0 ? std::string() : "xmllint: " + output;
+    const CommandResult result = run_command("xmllint --noout --nonet --schema " +
+                                             shell_quoted(gpx_schema()) + " " + shell_quoted(gpx));
+    return result.exit_code == 0 ? std::string() : "xmllint: " + result.output;
 }
 
 // A full disk for the duration of a scope: files of this process cannot grow beyond the

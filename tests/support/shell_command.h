@@ -3,6 +3,7 @@
 // Running the real readers (GPSBabel) from tests: a command's exit status and its output, and
 // the CSV that GPSBabel's unicsv writer gives.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -39,6 +40,23 @@ inline CommandResult run_command(const std::string& command, bool with_errors = 
 
 inline bool have_tool(const std::string& tool) {
     return run_command("command -v " + tool + " >/dev/null").exit_code == 0;
+}
+
+// A check by a real reader fails when the reader is missing: passing or skipping would hide
+// that the output went unchecked. tools/install-dependencies.sh installs every reader used.
+// Use: ASSERT_TRUE(tool_installed("xmllint"));
+inline ::testing::AssertionResult tool_installed(const std::string& tool) {
+    if (have_tool(tool)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << tool << " is not installed (tools/install-dependencies.sh installs it)";
+}
+
+// The schema that checks a GPX file and its GpxExtensions v2 waypoint extension, from the
+// copies kept with the tests.
+inline std::filesystem::path gpx_schema() {
+    return std::filesystem::path(SPEEDVANE_SCHEMA_DIR) / "gpx-with-garmin-v2.xsd";
 }
 
 inline std::string shell_quoted(const std::filesystem::path& path) {
