@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -102,14 +103,17 @@ class Waypoints {
         static constexpr double kDistances[] = {30.49, 76.22, 152.44, 243.90, 304.88};
         std::string name;
         std::string comment;
+        std::optional<double> speed;  // mph
         for (std::uint64_t i = 0; i < m_count; ++i) {
             const double x = std::round(lon(random) * 1e6) / 1e6;
             const double y = std::round(lat(random) * 1e6) / 1e6;
             const int kind = static_cast<int>(random() % 100);
             name = kNames[random() % std::size(kNames)];
             name += ' ' + std::to_string(i % 9973);
+            speed.reset();
             if (kind < 70) {
-                name += '@' + std::to_string(kSpeeds[random() % std::size(kSpeeds)]);
+                speed = kSpeeds[random() % std::size(kSpeeds)];
+                name += '@' + std::to_string(static_cast<int>(*speed));
             }
             comment.clear();
             if (random() % 100 < 60) {
@@ -117,7 +121,7 @@ class Waypoints {
                           (random() % 2 ? " northbound" : " southbound") + " near junction " +
                           std::to_string(random() % 40 + 1);
             }
-            use(y, x, name, comment, kDistances[random() % std::size(kDistances)]);
+            use(y, x, name, comment, kDistances[random() % std::size(kDistances)], speed);
         }
     }
 
@@ -130,9 +134,10 @@ int write(std::uint64_t count, const fs::path& gpi, const char* result_log) {
     try {
         gpi::GpiWriter writer("Fixed", std::chrono::system_clock::now());
         Waypoints(count).each([&writer](double lat, double lon, const std::string& name,
-                                        const std::string& comment, double proximity) {
-            writer.add(
-                gpi::GpiPoint{lat, lon, name, comment, proximity, gpi::speed_in_name(name, true)});
+                                        const std::string& comment, double proximity,
+                                        std::optional<double> speed) {
+            writer.add(gpi::GpiPoint{lat, lon, name, comment, proximity,
+                                     gpi::metres_per_second(speed, true)});
         });
         ReplacementFile file(gpi, gpi.filename().string());
         writer.write(file.buffer(), [&file] { file.written(); });
@@ -155,7 +160,7 @@ int gpx(std::uint64_t count, const fs::path& path) {
            "xmlns:gpxx=\"http://www.garmin.com/xmlschemas/GpxExtensions/v3\">\n";
     char text[512];
     Waypoints(count).each([&](double lat, double lon, const std::string& name,
-                              const std::string& comment, double proximity) {
+                              const std::string& comment, double proximity, std::optional<double>) {
         std::snprintf(text, sizeof text, "<wpt lat=\"%.6f\" lon=\"%.6f\"><name>%s</name>", lat, lon,
                       name.c_str());
         out << text;

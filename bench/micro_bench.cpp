@@ -95,7 +95,7 @@ void line_handling(benchmark::State& state) {
         waypoint.lon = point.lon;
         waypoint.plain = shape.plain;
         waypoint.speed_tag = point.speed_tag();
-        waypoint.proximity = &memo.find(waypoint.speed_tag);
+        waypoint.proximity = memo.find(waypoint.speed_tag).proximity;
         waypoint.name_text = point.name;
         waypoint.has_comment = true;
         waypoint.comment = point.comment;

@@ -1,10 +1,15 @@
 #include "conversion/gpi_waypoints.h"
 
+#include "gpi/alert_values.h"
+
 namespace speedvane {
 
 void GpiWaypoints::receive(const Waypoint& waypoint) {
+    gpi::GpiPoint point;
+    point.latitude = waypoint.latitude;
+    point.longitude = waypoint.longitude;
     if (waypoint.bare) {
-        m_file.add_waypoint(waypoint.lat.text(), waypoint.lon.text(), {}, {}, {});
+        m_file.add_waypoint(point);
         return;
     }
     std::string_view name = waypoint.name_text.text();
@@ -13,11 +18,16 @@ void GpiWaypoints::receive(const Waypoint& waypoint) {
         m_copy_name += '-';
         m_copy_name += waypoint.speed_tag.text();
         name = m_copy_name;
+    } else {
+        // The copy warns at the distance alone, as the unit's own loader reads "Camera-30".
+        point.speed_metres_per_second = gpi::metres_per_second(waypoint.speed, m_miles_per_hour);
     }
-    m_file.add_waypoint(waypoint.lat.text(), waypoint.lon.text(), name,
-                        waypoint.has_comment ? waypoint.comment.text() : std::string_view(),
-                        waypoint.proximity != nullptr ? std::string_view(waypoint.proximity->metres)
-                                                      : std::string_view());
+    point.name = name;
+    point.comment = waypoint.has_comment ? waypoint.comment.text() : std::string_view();
+    if (waypoint.proximity != nullptr) {
+        point.proximity_metres = waypoint.proximity->metres_value;
+    }
+    m_file.add_waypoint(point);
 }
 
 }  // namespace speedvane

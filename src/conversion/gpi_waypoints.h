@@ -12,12 +12,13 @@ namespace speedvane {
 
 // The GPI file of a point list as a receiver of its waypoints: each one becomes a POI with the
 // name, comment, coordinates and Proximity the GPX file gets (the Always Shown copy included),
-// and the speed alert of a name that ends in "@" and a number.
+// and the speed alert of the waypoint's speed (not on the copy).
 class GpiWaypoints : public WaypointSink {
   public:
     GpiWaypoints(std::filesystem::path target, std::string display_name, std::string_view title,
                  bool miles_per_hour, std::chrono::system_clock::time_point created)
-        : m_file(std::move(target), std::move(display_name), title, miles_per_hour, created) {}
+        : m_file(std::move(target), std::move(display_name), title, created),
+          m_miles_per_hour(miles_per_hour) {}
 
     void receive(const Waypoint& waypoint) override;
 
@@ -25,6 +26,7 @@ class GpiWaypoints : public WaypointSink {
 
   private:
     gpi::GpiFile m_file;
+    bool m_miles_per_hour;    // the units of the waypoints' speeds
     std::string m_copy_name;  // "<name>-<speed>" of the Always Shown copy
 };
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/failure.h"
+#include "common/number_reading.h"
 #include "common/replacement_file.h"
 #include "common/xml_text.h"
 #include "conversion/coordinate_check.h"
@@ -58,6 +59,9 @@ class PointListConverter {
         Waypoint waypoint;
         waypoint.lat = point.lat;
         waypoint.lon = point.lon;
+        // Checked above as plain decimal numbers, so the reading cannot fail.
+        waypoint.latitude = parse_plain_decimal(point.lat.text()).value_or(0);
+        waypoint.longitude = parse_plain_decimal(point.lon.text()).value_or(0);
         waypoint.plain = shape.plain;
         if (point.field_count == 2) {
             waypoint.bare = true;
@@ -69,7 +73,9 @@ class PointListConverter {
         const bool no_speed = speed.text() == "-1";
         // The lookup fails before anything of the point is written (what a failed line wrote
         // would be thrown away with the temporary file anyway).
-        waypoint.proximity = &look_up(speed, line_number);
+        const TagAnswer& answer = look_up(speed, line_number);
+        waypoint.proximity = answer.proximity;
+        waypoint.speed = answer.speed;
         waypoint.speed_tag = speed;
         waypoint.name_text = speed_zero ? point.point_name() : point.name;
         waypoint.has_comment = point.field_count == 4;
@@ -96,8 +102,9 @@ class PointListConverter {
         }
     }
 
-    const Proximity& look_up(PaddedLine speed, std::uint64_t line_number) {
-        const Proximity& proximity = m_memo.find(speed);
+    const TagAnswer& look_up(PaddedLine speed, std::uint64_t line_number) {
+        const TagAnswer& answer = m_memo.find(speed);
+        const Proximity& proximity = *answer.proximity;
         switch (proximity.status) {
             case Proximity::Status::Found:
                 break;
@@ -113,7 +120,7 @@ class PointListConverter {
                      ": the alert distance " + quoted_for_message(proximity.distance) +
                          " is not a number");
         }
-        return proximity;
+        return answer;
     }
 
     // The GPX file gets every waypoint, and a second receiver, when one is set, after it.

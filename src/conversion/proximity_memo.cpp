@@ -64,31 +64,39 @@ std::unique_ptr<Proximity> ProximityMemo::make_proximity(std::size_t row) const 
     } else {
         proximity->metres = distance;  // written as it stands; empty gives no Proximity
     }
+    if (!proximity->metres.empty()) {
+        proximity->metres_value = parse_plain_decimal(proximity->metres);
+    }
     proximity->extensions = gpx::extensions_block(proximity->metres);
     return proximity;
 }
 
-const Proximity& ProximityMemo::find_and_remember(PaddedLine speed, const Key& key, Entry* set) {
-    static const Proximity kSpeedNotANumber{Proximity::Status::SpeedNotANumber, {}, {}, {}};
+const TagAnswer& ProximityMemo::find_and_remember(PaddedLine speed, const Key& key, Entry* set) {
+    static const Proximity kSpeedNotANumber{Proximity::Status::SpeedNotANumber, {}, {}, {}, {}};
+    static const TagAnswer kNoNumber{&kSpeedNotANumber, std::nullopt};
     std::size_t row = 0;
     try {
         row = m_lookup->find_row(speed.text());
     } catch (const Failure&) {
-        return kSpeedNotANumber;
+        return kNoNumber;
     }
     std::unique_ptr<Proximity>& proximity = m_by_row[row];
     if (!proximity) {
         proximity = make_proximity(row);
     }
-    Entry& entry = set[0].proximity == nullptr ? set[0] : set[1];
+    Entry& entry = set[0].answer.proximity == nullptr ? set[0] : set[1];
     entry.head = key.head;
     entry.size = key.size;
-    entry.proximity = proximity.get();
+    entry.answer.proximity = proximity.get();
+    // Read as the lookup reads it, in the user's notation; a tag the table never had to read
+    // (a table without data rows) may still be no number.
+    const std::optional<double> speed_value = parse_number_strict(speed.text(), m_notation);
+    entry.answer.speed = speed_value && *speed_value > 0 ? speed_value : std::optional<double>();
     entry.long_tag = key.size > sizeof key.head;
     if (entry.long_tag) {
         m_long_tags[static_cast<std::size_t>(&entry - m_entries.data())] = speed.text();
     }
-    return *proximity;
+    return entry.answer;
 }
 
 }  // namespace speedvane

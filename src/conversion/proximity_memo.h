@@ -26,9 +26,18 @@ struct Proximity {
         DistanceNotANumber,  // the chosen row's distance is no number
     };
     Status status = Status::Found;
-    std::string metres;      // the Proximity text in metres; empty when the point has none
-    std::string extensions;  // the waypoint's GPX extensions block with that Proximity
-    std::string distance;    // the distance cell as the table holds it, for messages
+    std::string metres;  // the Proximity text in metres; empty when the point has none
+    std::optional<double> metres_value;  // that text read as a number, once; none when empty
+    std::string extensions;              // the waypoint's GPX extensions block with that Proximity
+    std::string distance;                // the distance cell as the table holds it, for messages
+};
+
+// What the memo gives one speed tag: the Proximity of its row and the tag read as a number.
+struct TagAnswer {
+    const Proximity* proximity = nullptr;
+    // The speed in the list's units (mph or km/h) when the tag reads as a number above 0;
+    // none for no tag ("-1"), 0, and a tag that is no number.
+    std::optional<double> speed;
 };
 
 // The conversion's one memo: from a point's speed tag to its Proximity, built at the first
@@ -45,7 +54,7 @@ class ProximityMemo {
     ProximityMemo(const AlertTable& table, std::string_view ftitle, NumberNotation notation,
                   bool miles_per_hour);
 
-    const Proximity& find(PaddedLine speed) {
+    const TagAnswer& find(PaddedLine speed) {
         if (m_revision != m_table.revision()) {
             start_over();
         }
@@ -53,9 +62,10 @@ class ProximityMemo {
         Entry* const set = &m_entries[kWays * (key.hash >> (64 - kSetBits))];
         for (std::size_t way = 0; way < kWays; ++way) {
             const Entry& entry = set[way];
-            if (entry.head == key.head && entry.size == key.size && entry.proximity != nullptr &&
+            if (entry.head == key.head && entry.size == key.size &&
+                entry.answer.proximity != nullptr &&
                 (!entry.long_tag || m_long_tags[&entry - m_entries.data()] == speed.text())) {
-                return *entry.proximity;
+                return entry.answer;
             }
         }
         return find_and_remember(speed, key, set);
@@ -74,7 +84,7 @@ class ProximityMemo {
     struct Entry {
         std::uint64_t head = 0;
         std::size_t size = 0;
-        const Proximity* proximity = nullptr;  // none: the entry is free
+        TagAnswer answer;       // no proximity: the entry is free
         bool long_tag = false;  // more than eight bytes: the whole tag is in m_long_tags
     };
 
@@ -90,7 +100,7 @@ class ProximityMemo {
         key.hash = (key.head ^ key.size) * 0x9E3779B97F4A7C15u;
         return key;
     }
-    const Proximity& find_and_remember(PaddedLine speed, const Key& key, Entry* set);
+    const TagAnswer& find_and_remember(PaddedLine speed, const Key& key, Entry* set);
     std::unique_ptr<Proximity> make_proximity(std::size_t row) const;
     void start_over();
 

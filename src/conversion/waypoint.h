@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "conversion/padded_line.h"
@@ -15,9 +16,14 @@ namespace speedvane {
 // waypoint with name, comment when the line has one, and its Proximity; with the Always Shown
 // alert type, a point with a speed tag other than 0 and -1 gives a second waypoint right after
 // it, the Always Shown copy, named "<name>-<speed>" with no comment.
+//
+// Beside the texts, which the GPX file keeps exactly, it carries the values read from them
+// once, for writers that need numbers: the coordinates, the Proximity in metres, the speed.
 struct Waypoint {
-    PaddedLine lat;  // as written in the list, checked to lie within -90..90
-    PaddedLine lon;  // as written in the list, checked to lie within -180..180 (180 excluded)
+    PaddedLine lat;        // as written in the list, checked to lie within -90..90
+    PaddedLine lon;        // as written in the list, checked to lie within -180..180 (180 excluded)
+    double latitude = 0;   // degrees: lat read as a number
+    double longitude = 0;  // degrees: lon read as a number
     bool bare = false;
 
     // The name the GPX file shows is name_text, then, for the Always Shown copy, '-' and the
@@ -30,8 +36,12 @@ struct Waypoint {
     PaddedLine comment;
 
     PaddedLine speed_tag;  // the text after the name's '@', "-1" for a name without one
-    // The table's answer for the speed tag: its Proximity text in metres (empty: none) and the
-    // GPX extensions block made from it. Not set for a bare waypoint.
+    // The speed tag read as a number, in the list's units (mph or km/h), when it is above 0;
+    // none without a tag, for 0 and -1. Also set on the Always Shown copy.
+    std::optional<double> speed;
+    // The table's answer for the speed tag: its Proximity text in metres (empty: none), that
+    // text as a number, and the GPX extensions block made from it. Not set for a bare
+    // waypoint.
     const Proximity* proximity = nullptr;
 
     // Plain: every text above is printable ASCII without '&', '<' and '>', so it needs no

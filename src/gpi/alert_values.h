@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace speedvane::gpi {
 
@@ -15,10 +14,8 @@ std::uint16_t proximity_in_metres(std::optional<double> metres);
 // 1,466 mph); 0 for none and for a speed that is not above 0.
 std::uint16_t speed_in_centimetres_per_second(std::optional<double> metres_per_second);
 
-// The speed of a point whose name ends in "@" and a number ("Camera@30"), read as the unit's
-// own POI loader reads such names: the number after the last "@", in miles per hour or
-// kilometres per hour as the list's units are, as metres per second. None when the name does
-// not end so, or the number is not above 0.
-std::optional<double> speed_in_name(std::string_view name, bool miles_per_hour);
+// A speed in miles per hour or kilometres per hour, as the list's units are, in metres per
+// second; none stays none.
+std::optional<double> metres_per_second(std::optional<double> speed, bool miles_per_hour);
 
 }  // namespace speedvane::gpi

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,10 +20,10 @@ namespace speedvane::gpi {
 // leaves an earlier file as it was.
 class GpiFile {
   public:
-    // title: the list's file title without its extension (the category); miles_per_hour: the
-    // units of the speeds in names; created: the time the file records.
+    // title: the list's file title without its extension (the category); created: the time
+    // the file records.
     GpiFile(std::filesystem::path target, std::string display_name, std::string_view title,
-            bool miles_per_hour, std::chrono::system_clock::time_point created);
+            std::chrono::system_clock::time_point created);
     ~GpiFile();
     GpiFile(const GpiFile&) = delete;
     GpiFile& operator=(const GpiFile&) = delete;
@@ -33,10 +31,7 @@ class GpiFile {
     // Room for about this many points, made at once rather than grown step by step.
     void expect_points(std::size_t count) { m_writer.expect_points(count); }
 
-    // One waypoint: its coordinates as checked decimal texts, its name and comment as the GPX
-    // file holds them before XML escaping, and its Proximity text in metres (empty: none).
-    void add_waypoint(std::string_view latitude, std::string_view longitude, std::string_view name,
-                      std::string_view comment, std::string_view proximity);
+    void add_waypoint(const GpiPoint& point) { m_writer.add(point); }
 
     // Writes the whole file into its temporary file and closes it. Throws a Failure
     // (AccessDenied, WriteError); the temporary file is then removed.
@@ -48,18 +43,8 @@ class GpiFile {
   private:
     std::filesystem::path m_target;
     std::string m_display_name;
-    bool m_miles_per_hour;
     GpiWriter m_writer;
     std::unique_ptr<ReplacementFile> m_file;
-    // A list uses a few distances, one for each speed: each is read once, and found again by
-    // its text among the last few read.
-    struct KnownDistance {
-        std::string text = "\x01";  // no Proximity text is this
-        std::optional<double> metres;
-    };
-    std::optional<double> proximity_of(std::string_view text);
-    std::array<KnownDistance, 8> m_known_distances;
-    std::size_t m_next_known = 0;
 };
 
 }  // namespace speedvane::gpi

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <compare>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,14 +306,14 @@ TEST(ProximityMemo, SeesEditsMadeBetweenLookups) {
     AlertTable table = memo_table();
     ProximityMemo memo(table, "Fixed.csv", NumberNotation::period(), false);
     Padded thirty("30");
-    EXPECT_EQ(memo.find(thirty.line()).metres, "500");
+    EXPECT_EQ(memo.find(thirty.line()).proximity->metres, "500");
     table.set_cell(1, AlertColumn::Distance, "5000");
-    EXPECT_EQ(memo.find(thirty.line()).metres, "5000");
+    EXPECT_EQ(memo.find(thirty.line()).proximity->metres, "5000");
     table.set_cell(1, AlertColumn::Type, "Mobile");  // row 1 no longer matches Fixed.csv
-    EXPECT_EQ(memo.find(thirty.line()).metres, "400");
+    EXPECT_EQ(memo.find(thirty.line()).proximity->metres, "400");
     table.append_row({"Fixed", "60", "60", ""});
     Padded sixty("60");
-    EXPECT_EQ(memo.find(sixty.line()).metres, "60");
+    EXPECT_EQ(memo.find(sixty.line()).proximity->metres, "60");
 }
 
 TEST(ProximityMemo, AnswersEveryKindOfTagAgainAndAgain) {
@@ -321,32 +322,62 @@ TEST(ProximityMemo, AnswersEveryKindOfTagAgainAndAgain) {
         std::string tag;
         Proximity::Status status;
         std::string metres;
+        std::optional<double> speed;  // the tag as the waypoint carries it
     };
     const std::vector<Case> cases = {
-        {"30", Proximity::Status::Found, "500"},
-        {"-1", Proximity::Status::Found, "300"},
-        {"-1.0", Proximity::Status::Found, "300"},
-        {"123456789", Proximity::Status::Found, "900"},  // longer than eight bytes
-        {"123456780", Proximity::Status::Found, "800"},  // the same first eight bytes
-        {"12345678", Proximity::Status::Found, ""},      // no row: kph has no Proximity
-        {"40", Proximity::Status::DistanceNotANumber, ""},
-        {"50", Proximity::Status::Found, ""},  // an empty distance; no Unknown row for 50
-        {"fast", Proximity::Status::SpeedNotANumber, ""},
-        {"", Proximity::Status::SpeedNotANumber, ""},
+        {"30", Proximity::Status::Found, "500", 30},
+        {"-1", Proximity::Status::Found, "300", std::nullopt},
+        {"-1.0", Proximity::Status::Found, "300", std::nullopt},
+        {"123456789", Proximity::Status::Found, "900", 123456789},  // longer than eight bytes
+        {"123456780", Proximity::Status::Found, "800", 123456780},  // the same first eight bytes
+        {"12345678", Proximity::Status::Found, "", 12345678},       // no row: kph has no Proximity
+        {"40", Proximity::Status::DistanceNotANumber, "", 40},
+        {"50", Proximity::Status::Found, "", 50},  // an empty distance; no Unknown row for 50
+        {"fast", Proximity::Status::SpeedNotANumber, "", std::nullopt},
+        {"", Proximity::Status::SpeedNotANumber, "", std::nullopt},
     };
     ProximityMemo memo(table, "Fixed.csv", NumberNotation::period(), false);
     for (int pass = 0; pass < 3; ++pass) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.tag + " in pass " + std::to_string(pass));
             Padded tag(c.tag, '0');
-            const Proximity& proximity = memo.find(tag.line());
+            const TagAnswer& answer = memo.find(tag.line());
+            const Proximity& proximity = *answer.proximity;
             EXPECT_EQ(proximity.status, c.status);
             if (c.status == Proximity::Status::Found) {
                 EXPECT_EQ(proximity.metres, c.metres);
                 EXPECT_EQ(proximity.extensions.find("<Proximity>") != std::string::npos,
                           !c.metres.empty());
+                EXPECT_EQ(proximity.metres_value, c.metres.empty()
+                                                      ? std::nullopt
+                                                      : std::optional<double>(std::stod(c.metres)));
+                EXPECT_EQ(answer.speed, c.speed);
             }
         }
+    }
+}
+
+// The speed a waypoint carries is its tag read once, in the notation the table is read in,
+// and only when it is above 0.
+TEST(ProximityMemo, CarriesTheTagsSpeedInTheUsersNotation) {
+    AlertTable table;
+    table.set_titles(alert_table_titles("kph"));
+    table.append_row({"Fixed", "30,5", "100", ""});
+    table.append_row({"Unknown", "Unknown", "200", ""});
+    ProximityMemo memo(table, "Fixed.csv", NumberNotation::comma(), false);
+    struct Case {
+        const char* tag;
+        std::optional<double> speed;
+    };
+    const Case cases[] = {{"30,5", 30.5},
+                          {"0", std::nullopt},
+                          {"-1", std::nullopt},
+                          {"-5", std::nullopt},
+                          {"3e1", 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Padded tag(c.tag);
+        EXPECT_EQ(memo.find(tag.line()).speed, c.speed);
     }
 }
 
@@ -359,9 +390,9 @@ TEST(ProximityMemo, FeetBecomeMetresOrSayWhyNot) {
     Padded thirty("30");
     Padded forty("40");
     Padded fifty("50");
-    EXPECT_EQ(memo.find(thirty.line()).metres, "30.49");
-    EXPECT_EQ(memo.find(forty.line()).status, Proximity::Status::NoDistance);
-    EXPECT_EQ(memo.find(fifty.line()).status, Proximity::Status::NoDistance);
+    EXPECT_EQ(memo.find(thirty.line()).proximity->metres, "30.49");
+    EXPECT_EQ(memo.find(forty.line()).proximity->status, Proximity::Status::NoDistance);
+    EXPECT_EQ(memo.find(fifty.line()).proximity->status, Proximity::Status::NoDistance);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_reading.h"
 #include "gpi/alert_values.h"
 #include "gpi/area_tree.h"
 #include "gpi/gpi_records.h"
@@ -50,12 +51,23 @@ struct Waypoint {
     std::optional<double> proximity;
 };
 
+// The speed of a name's tag, as the conversion carries it: the number after the "@" when it
+// is above 0.
+std::optional<double> tag_speed(const std::string& name, bool miles_per_hour) {
+    const std::size_t at = name.rfind('@');
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<double> speed = parse_plain_decimal(name.substr(at + 1));
+    return gpi::metres_per_second(speed && *speed > 0 ? speed : std::nullopt, miles_per_hour);
+}
+
 std::string write_gpi(const std::string& title, const std::vector<Waypoint>& waypoints,
                       bool miles_per_hour) {
     GpiWriter writer(title, kCreated);
     for (const Waypoint& waypoint : waypoints) {
         writer.add(GpiPoint{waypoint.lat, waypoint.lon, waypoint.name, waypoint.comment,
-                            waypoint.proximity, gpi::speed_in_name(waypoint.name, miles_per_hour)});
+                            waypoint.proximity, tag_speed(waypoint.name, miles_per_hour)});
     }
     TextBlock out;
     std::size_t calls = 0;
@@ -574,35 +586,10 @@ TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
     }
 }
 
-TEST(GpiAlertValues, SpeedInName) {
-    struct Case {
-        const char* name;
-        bool miles_per_hour;
-        std::optional<double> metres_per_second;
-    };
-    const Case cases[] = {
-        {"Camera@30", true, 30 * 0.44704},
-        {"Camera@30", false, 30 / 3.6},
-        {"Tunnel@80.5", false, 80.5 / 3.6},
-        {"A@B@30", true, 30 * 0.44704},  // the number after the last "@"
-        {"Camera", true, std::nullopt},
-        {"Camera-30", true, std::nullopt},
-        {"Camera@", true, std::nullopt},
-        {"Camera@0", true, std::nullopt},
-        {"Camera@-1", true, std::nullopt},
-        {"Camera@ 30", true, std::nullopt},
-        {"Camera@30x", true, std::nullopt},
-        {"Camera@1e2", true, std::nullopt},
-        {"Camera@.", true, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto speed = gpi::speed_in_name(c.name, c.miles_per_hour);
-        ASSERT_EQ(speed.has_value(), c.metres_per_second.has_value());
-        if (speed) {
-            EXPECT_DOUBLE_EQ(*speed, *c.metres_per_second);
-        }
-    }
+TEST(GpiAlertValues, SpeedsInTheListsUnitsBecomeMetresPerSecond) {
+    EXPECT_DOUBLE_EQ(*gpi::metres_per_second(30, true), 30 * 0.44704);
+    EXPECT_DOUBLE_EQ(*gpi::metres_per_second(30, false), 30 / 3.6);
+    EXPECT_EQ(gpi::metres_per_second(std::nullopt, true), std::nullopt);
 }
 
 TEST(GpiAlertValues, RoundedToTheRecordsUnits) {
