@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     }
     write(folder / "expected.txt", expected);
 
-    speedvane::start(host);
+    speedvane::start(host, host.chosen);
 
     std::string messages;
     for (const auto& shown : host.fake_dialogs.messages) {

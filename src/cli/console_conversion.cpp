@@ -5,6 +5,7 @@
 #include "alerts/unit_file.h"
 #include "cli/given_files.h"
 #include "settings/settings_file.h"
+#include "window/window_choices.h"
 
 namespace speedvane::cli {
 
@@ -15,13 +16,10 @@ int convert_from_console(const ProgramFolders& folders, const ConsoleConversion&
     settings.units = "mph";
     load_settings(folders, settings);
     if (request.units) {
-        settings.units = *request.units;
-        settings.menu_mph = settings.units == "mph";
-        settings.menu_kph = settings.units == "kph";
+        choose_units(settings, *request.units);
     }
     if (request.always_shown) {
-        settings.menu_alert_always = *request.always_shown;
-        settings.menu_alert_standard = !*request.always_shown;
+        choose_alert_type(settings, *request.always_shown);
     }
     if (request.also_write_gpi) {
         settings.menu_also_gpi = *request.also_write_gpi;
@@ -33,8 +31,8 @@ int convert_from_console(const ProgramFolders& folders, const ConsoleConversion&
         return kExitFailed;
     }
 
-    ConsoleHost host(files_named(request.files), settings, table, console);
-    start(host);
+    ConsoleHost host(settings, table, console);
+    start(host, files_named(request.files));
     return host.failures() == 0 ? kExitConverted : kExitFailed;
 }
 

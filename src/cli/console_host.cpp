@@ -27,9 +27,11 @@ std::string with_console_line_ends(const std::string& text) {
     return lines;
 }
 
-ConsoleHost::ConsoleHost(std::vector<ChosenFile> files, const WindowSettings& settings,
-                         const AlertTable& table, Console& console)
-    : m_files(std::move(files)), m_settings(settings), m_table(table), m_console(console) {}
+ConsoleHost::ConsoleHost(const WindowSettings& settings, const AlertTable& table, Console& console)
+    : m_settings(settings),
+      m_table(table),
+      m_console(console),
+      m_pump(console.now, EventPump::kConsolePace) {}
 
 ConsoleHost::~ConsoleHost() {
     clear_progress();
@@ -57,25 +59,19 @@ void ConsoleHost::show_message(const std::string& text, const std::string&, Mess
     }
 }
 
-void ConsoleHost::show_progress(const ConversionProgress& progress) {
-    m_lines_since_clock_read = 0;
-    const Console::Clock::time_point now = m_console.now();
+void ConsoleHost::show_progress(const ConversionProgress& progress, const EventPump::Offer& offer) {
     if (progress.lines_read == 1) {
-        m_file_started = now;
-        m_percent_drawn = -1;
+        m_percent_drawn = EventPump::kNoProgress;
+    }
+    if (!offer.turn_due) {
         return;
     }
-    if (now - m_file_started < kProgressDelay || progress.bytes_total == 0 ||
-        now - m_last_drawn < kRedrawInterval) {
+    m_pump.turn_done();
+    if (offer.percent == EventPump::kNoProgress || offer.percent == m_percent_drawn) {
         return;
     }
-    const int percent = static_cast<int>(progress.bytes_read * 100 / progress.bytes_total);
-    if (percent == m_percent_drawn) {
-        return;
-    }
-    m_console.err << kRestartLine << progress.ftitle << ' ' << percent << '%' << std::flush;
-    m_percent_drawn = percent;
-    m_last_drawn = now;
+    m_console.err << kRestartLine << progress.ftitle << ' ' << offer.percent << '%' << std::flush;
+    m_percent_drawn = offer.percent;
     m_progress_shown = true;
 }
 

@@ -10,14 +10,15 @@
 #include "alerts/alert_table.h"
 #include "common/user_dialogs.h"
 #include "conversion/batch_run.h"
+#include "conversion/event_pump.h"
 #include "settings/window_settings.h"
 
 namespace speedvane::cli {
 
 // Where a conversion from the command line writes, and what it takes from its surroundings.
 struct Console {
-    using Clock = std::chrono::steady_clock;
-    using Now = Clock::time_point (*)();
+    using Clock = EventPump::Clock;
+    using Now = EventPump::Now;
 
     Console(std::ostream& out_stream, std::ostream& err_stream)
         : out(out_stream), err(err_stream) {}
@@ -34,18 +35,12 @@ struct Console {
 
 // The batch run's host without a window. The status lines the window logs go to standard
 // output, each message box (the conversion's "Error : " texts) to standard error, and a
-// failure counts against the exit status. The "dialog" answers with the files given on the
-// command line; there is no grid to disable and nobody to ask, so questions are answered No.
+// failure counts against the exit status. There is no grid to disable and nobody to ask, so
+// questions are answered No. On a terminal a file that converts for longer than a second gets
+// a progress line, redrawn at the event pump's console pace.
 class ConsoleHost : public BatchHost, private UserDialogs {
   public:
-    // A file that has been converting this long gets a progress line, redrawn at most this
-    // often; the clock is read only every few lines, as a clock read costs more than a line.
-    static constexpr std::chrono::milliseconds kProgressDelay{1000};
-    static constexpr std::chrono::milliseconds kRedrawInterval{100};
-    static constexpr unsigned kLinesPerClockRead = 64;
-
-    ConsoleHost(std::vector<ChosenFile> files, const WindowSettings& settings,
-                const AlertTable& table, Console& console);
+    ConsoleHost(const WindowSettings& settings, const AlertTable& table, Console& console);
     ~ConsoleHost() override;
 
     // Critical message boxes shown so far: each is a point list that did not convert.
@@ -59,13 +54,11 @@ class ConsoleHost : public BatchHost, private UserDialogs {
     NumberNotation number_notation() const override { return m_console.notation; }
     void status(const std::string& txt) override;
     void process_events(const ConversionProgress& progress) override {
-        if (m_console.err_is_terminal &&
-            (progress.lines_read == 1 || ++m_lines_since_clock_read >= kLinesPerClockRead)) {
-            show_progress(progress);
+        if (m_console.err_is_terminal) {
+            show_progress(progress, m_pump.after_line(progress));
         }
     }
     UserDialogs& dialogs() override { return *this; }
-    std::vector<ChosenFile> choose_point_lists() override { return m_files; }
     void set_grid_enabled(bool) override {}
     std::string local_date_time_text() override;
 
@@ -74,21 +67,18 @@ class ConsoleHost : public BatchHost, private UserDialogs {
     bool ask_yes_no(const std::string& question) override;
     void show_message(const std::string& text, const std::string& title, MessageIcon icon) override;
 
-    void show_progress(const ConversionProgress& progress);
+    void show_progress(const ConversionProgress& progress, const EventPump::Offer& offer);
     // The progress line is wiped before anything else is written, so that no line of the
     // log starts in the middle of it.
     void clear_progress();
 
-    const std::vector<ChosenFile> m_files;
     const WindowSettings m_settings;
     const AlertTable& m_table;
     Console& m_console;
     int m_failures = 0;
 
-    unsigned m_lines_since_clock_read = 0;
-    Console::Clock::time_point m_file_started;
-    Console::Clock::time_point m_last_drawn;
-    int m_percent_drawn = -1;
+    EventPump m_pump;
+    int m_percent_drawn = EventPump::kNoProgress;
     bool m_progress_shown = false;
 };
 

@@ -4,8 +4,7 @@
 
 namespace speedvane {
 
-void start(BatchHost& host) {
-    const std::vector<ChosenFile> files = host.choose_point_lists();
+void start(BatchHost& host, const std::vector<ChosenFile>& files) {
     if (files.empty()) {
         return;
     }

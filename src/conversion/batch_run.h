@@ -17,10 +17,6 @@ struct ChosenFile {
 // What the batch run needs from the window beyond a conversion's needs.
 class BatchHost : public ConversionHost {
   public:
-    // Shows the file-open dialog (several "*.csv" files at once, starting in the root folder)
-    // and returns the chosen files in the dialog's order; empty when the user cancelled.
-    virtual std::vector<ChosenFile> choose_point_lists() = 0;
-
     virtual void set_grid_enabled(bool enabled) = 0;
 
     // The local date and time as the user's regional settings write them: short date, a
@@ -28,10 +24,11 @@ class BatchHost : public ConversionHost {
     virtual std::string local_date_time_text() = 0;
 };
 
-// "Select and Convert Files": lets the user choose point lists and converts each in turn,
-// framed by a start line and a finish line in the status box (and a count line for several
-// files), with the grid disabled in between. A failing file is reported by its conversion and
-// the run goes on with the next one.
-void start(BatchHost& host);
+// The batch run of "Select and Convert Files" and of files given by name: converts each of
+// files in turn, framed by a start line and a finish line in the status box (and a count line
+// for several files), with the grid disabled in between. A failing file is reported by its
+// conversion and the run goes on with the next one. No files: nothing happens (the user
+// cancelled the dialog).
+void start(BatchHost& host, const std::vector<ChosenFile>& files);
 
 }  // namespace speedvane

@@ -12,7 +12,7 @@
 #include "common/program_identity.h"
 #include "platform/process_signals.h"
 #include "ui/command_line.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/program_folders.h"
 #include "ui/program_icon.h"
 #include "ui/qt_point_list_chooser.h"
@@ -47,8 +47,9 @@ int run_the_window(int& argc, char* argv[], const std::vector<std::string>& file
 
     speedvane::ui::QtUserDialogs dialogs;
     speedvane::ui::QtPointListChooser chooser;
-    speedvane::ui::Form1 window(speedvane::ui::program_folders(), dialogs, chooser);
+    speedvane::ui::MainWindow window(speedvane::ui::program_folders(), dialogs, chooser);
     dialogs.set_parent(&window);
+    chooser.set_parent(&window);
     window.form_load();
     window.convert_files(speedvane::cli::files_named(files));
     return QApplication::exec();

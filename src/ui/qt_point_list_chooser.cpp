@@ -7,8 +7,8 @@
 
 namespace speedvane::ui {
 
-std::vector<ChosenFile> QtPointListChooser::choose_point_lists(QWidget* parent) {
-    QFileDialog dialog(parent);
+std::vector<ChosenFile> QtPointListChooser::choose_point_lists() {
+    QFileDialog dialog(m_parent);
     dialog.setObjectName(QStringLiteral("CommonDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Qt offers several files at once only for files that exist; a typed name of a missing

@@ -1,5 +1,7 @@
 #include "ui/regional_settings.h"
 
+#include <chrono>
+
 #include "ui/qt_text.h"
 
 namespace speedvane::ui {
@@ -18,6 +20,20 @@ std::string date_time_text(const QDateTime& moment, const QLocale& locale) {
     const QString format = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
                            locale.timeFormat(QLocale::LongFormat);
     return to_std_string(locale.toString(moment, format));
+}
+
+WallClock wall_clock_of(LocalClock clock) {
+    WallClock wall;
+    wall.now = [clock = std::move(clock)] {
+        return WallClock::TimePoint(std::chrono::milliseconds(clock().toMSecsSinceEpoch()));
+    };
+    wall.local_text = [](WallClock::TimePoint moment) {
+        const auto since_epoch =
+            std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch());
+        return date_time_text(QDateTime::fromMSecsSinceEpoch(since_epoch.count()),
+                              QLocale::system());
+    };
+    return wall;
 }
 
 }  // namespace speedvane::ui

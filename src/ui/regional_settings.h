@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/number_notation.h"
+#include "window/wall_clock.h"
 
 namespace speedvane::ui {
 
@@ -20,5 +21,9 @@ NumberNotation number_notation_of(const QLocale& locale);
 // The date in the locale's short format, a blank, and the time in its long format, as the
 // status lines of a batch run show them.
 std::string date_time_text(const QDateTime& moment, const QLocale& locale);
+
+// The core's clock read from clock, its moments written in the system locale's format in the
+// local time zone.
+WallClock wall_clock_of(LocalClock clock);
 
 }  // namespace speedvane::ui

@@ -2,7 +2,10 @@
 // failures counted, and the progress line only where there is a terminal to draw it on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <sstream>
+#include <vector>
 
 #include "cli/console_host.h"
 #include "conversion/batch_run.h"
@@ -27,9 +30,9 @@ class ConsoleHostTest : public ::testing::Test {
         console.local_date_time_text = [] { return std::string("21/12/2026 08:00:00"); };
         console.now = &test_now;
     }
-    ConsoleHost make_host(bool terminal, std::vector<ChosenFile> files = {}) {
+    ConsoleHost make_host(bool terminal) {
         console.err_is_terminal = terminal;
-        return ConsoleHost(std::move(files), WindowSettings{}, table, console);
+        return ConsoleHost(WindowSettings{}, table, console);
     }
     // Lines of a 1000-byte file, one every 10 ms.
     static void feed_lines(ConsoleHost& host, std::uint64_t lines) {
@@ -67,19 +70,40 @@ TEST_F(ConsoleHostTest, EachCriticalBoxIsAFailureOnStandardError) {
     EXPECT_EQ(out.str(), "");
 }
 
+// The percentages of the progress lines drawn, in their order; each starts with the
+// terminal's return to the line's start and its erasure.
+std::vector<int> drawn_percentages(const std::string& err) {
+    std::vector<int> drawn;
+    const std::regex drawing("\r\x1b\\[KFixed\\.csv ([0-9]+)%");
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), drawing);
+         it != std::sregex_iterator(); ++it) {
+        drawn.push_back(std::stoi((*it)[1].str()));
+    }
+    return drawn;
+}
+
 TEST_F(ConsoleHostTest, ProgressLineOnATerminalAfterASecondIsRedrawnInPlaceAndWipedBeforeText) {
     ConsoleHost host = make_host(true);
-    feed_lines(host, 90);  // 0.9 s: too soon
+    feed_lines(host, 99);  // up to 0.98 s: too soon
     EXPECT_EQ(err.str(), "");
-    // The clock is read every 64 lines: at line 129 (1.28 s) the line is first drawn.
-    for (std::uint64_t line = 91; line <= 300; ++line) {
+    // Lines 100 to 300 take 2 s: the line is redrawn at most every 100 ms (the clock is read
+    // every 8 lines, 80 ms here), each time further.
+    for (std::uint64_t line = 100; line <= 300; ++line) {
         host.process_events({"Fixed.csv", line * 10, 1000 * 10, line});
         g_now += 10ms;
     }
-    EXPECT_EQ(err.str(), "\r\x1b[KFixed.csv 12%\r\x1b[KFixed.csv 19%\r\x1b[KFixed.csv 25%");
+    const std::vector<int> drawn = drawn_percentages(err.str());
+    ASSERT_GE(drawn.size(), 10u) << err.str();
+    EXPECT_LE(drawn.size(), 21u) << err.str();
+    EXPECT_LE(drawn.front(), 11);
+    EXPECT_GE(drawn.back(), 27);
+    EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end()));
+    EXPECT_EQ(std::adjacent_find(drawn.begin(), drawn.end()), drawn.end())
+        << "no redraw of one figure";
 
+    const std::string before = err.str();
     host.status("Converted 'Fixed.csv' - 300 Items");
-    EXPECT_EQ(err.str(), "\r\x1b[KFixed.csv 12%\r\x1b[KFixed.csv 19%\r\x1b[KFixed.csv 25%\r\x1b[K");
+    EXPECT_EQ(err.str(), before + "\r\x1b[K");
     EXPECT_EQ(out.str(), "Converted 'Fixed.csv' - 300 Items\n");
 }
 
@@ -99,9 +123,9 @@ TEST_F(ConsoleHostTest, ALongListInABatchShowsItsProgressThenItsLines) {
     folder.write("Long.csv", list);
     // Every clock reading is 50 ms later than the last.
     console.now = [] { return g_now += 50ms; };
-    ConsoleHost host = make_host(true, {{(folder / "Long.csv").string(), "Long.csv"}});
+    ConsoleHost host = make_host(true);
 
-    start(host);
+    start(host, {{(folder / "Long.csv").string(), "Long.csv"}});
 
     EXPECT_EQ(host.failures(), 0);
     const std::string shown = err.str();

@@ -26,9 +26,8 @@ class BatchRunTest : public ::testing::Test {
     testing::FakeHost host;
 };
 
-TEST_F(BatchRunTest, CancelledDialogWritesNothing) {
-    start(host);
-    EXPECT_EQ(host.dialogs_shown, 1);
+TEST_F(BatchRunTest, NoFilesWritesNothing) {
+    start(host, {});
     EXPECT_EQ(host.status_box, "");
     EXPECT_TRUE(host.grid_enabled);
     EXPECT_EQ(host.clock_reads, 0);
@@ -36,7 +35,7 @@ TEST_F(BatchRunTest, CancelledDialogWritesNothing) {
 
 TEST_F(BatchRunTest, OneFileHasNoCountLine) {
     choose("Fixed.csv", "1,2,Cam\r\n");
-    start(host);
+    start(host, host.chosen);
     EXPECT_EQ(host.status_box,
               "Started converting at 21/12/2026 08:00:00...\r\n\r\n"
               "[grid off]"
@@ -50,7 +49,7 @@ TEST_F(BatchRunTest, AFailingFileInTheMiddleDoesNotStopTheOthers) {
     choose("A.csv", "1,2\r\n");
     choose("B.csv", "1,2\r\n\r\n");
     choose("C.csv", "; only a comment\r\n");
-    start(host);
+    start(host, host.chosen);
     EXPECT_EQ(host.status_box,
               "Started converting at 21/12/2026 08:00:00...\r\n\r\n"
               "[grid off]"

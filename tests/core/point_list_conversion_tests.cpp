@@ -641,7 +641,7 @@ class RefusedFileTest : public ConversionTest {
         host.chosen = {{path.string(), path.filename().string()}};
         host.fake_dialogs.messages.clear();
         host.status_box.clear();
-        start(host);
+        start(host, host.chosen);
         if (host.fake_dialogs.messages.size() != 1) {
             ADD_FAILURE() << host.fake_dialogs.messages.size() << " error boxes";
             return {};
@@ -795,7 +795,7 @@ TEST_F(RefusedFileTest, FileSizeLimitAboveTheGpxSizeLetsALongConversionFinish) {
     }
     folder.write("Fixed.csv", big_list);
     host.chosen = {{(folder / "Fixed.csv").string(), "Fixed.csv"}};
-    start(host);
+    start(host, host.chosen);
     ASSERT_TRUE(host.fake_dialogs.messages.empty());
     const std::string gpx = read_bytes(folder / "Fixed.gpx");
     ASSERT_GT(gpx.size(), 4u << 20);  // several blocks, each reserving more room than is left
@@ -813,7 +813,7 @@ TEST_F(RefusedFileTest, FileSizeLimitAboveTheGpxSizeLetsALongConversionFinish) {
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = gpx.size() + 64 * 1024;
         setrlimit(RLIMIT_FSIZE, &limit);
-        start(host);
+        start(host, host.chosen);
         const bool converted =
             host.fake_dialogs.messages.empty() && read_bytes(folder / "Fixed.gpx") == gpx;
         // The child ends with exit(), which runs no destructors: its folder goes here.

@@ -502,7 +502,7 @@ TEST_F(ListFilesTest, LineTooLongForMemoryFailsAloneAndTheBatchGoesOn) {
         host.chosen = {{(folder / "Huge.csv").string(), "Huge.csv"},
                        {(folder / "Fixed.csv").string(), "Fixed.csv"}};
         testing::limit_memory_to(48u << 20);
-        start(host);
+        start(host, host.chosen);
         std::string seen = host.status_box;
         for (const auto& shown : host.fake_dialogs.messages) {
             seen += shown.text + "\n";

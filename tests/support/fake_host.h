@@ -32,10 +32,6 @@ class FakeHost : public BatchHost {
     }
     UserDialogs& dialogs() override { return fake_dialogs; }
 
-    std::vector<ChosenFile> choose_point_lists() override {
-        ++dialogs_shown;
-        return chosen;
-    }
     void set_grid_enabled(bool enabled) override {
         grid_enabled = enabled;
         status_box += enabled ? "[grid on]" : "[grid off]";
@@ -56,7 +52,6 @@ class FakeHost : public BatchHost {
     FakeDialogs fake_dialogs;
     std::vector<ChosenFile> chosen;
     bool grid_enabled = true;
-    int dialogs_shown = 0;
     int clock_reads = 0;
     std::uint64_t events_processed = 0;
     std::uint64_t last_progress_bytes = 0;

@@ -118,8 +118,8 @@ TEST_F(BatchTest, DisabledGridTakesNoKeys) {
 
 // A pump clock that moves on one millisecond at every reading.
 int pump_clock_reads = 0;
-ui::EventPump::Clock::time_point millisecond_per_reading() {
-    return ui::EventPump::Clock::time_point(std::chrono::milliseconds(pump_clock_reads++));
+EventPump::Clock::time_point millisecond_per_reading() {
+    return EventPump::Clock::time_point(std::chrono::milliseconds(pump_clock_reads++));
 }
 
 // Records every caption the window is given.

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "support/fake_dialogs.h"
-#include "ui/point_list_chooser.h"
+#include "window/point_list_chooser.h"
 
 namespace speedvane::testing {
 
 // The file-open dialog answered with a fixed list of files.
-class FakeChooser : public ui::PointListChooser {
+class FakeChooser : public PointListChooser {
   public:
-    std::vector<ChosenFile> choose_point_lists(QWidget*) override {
+    std::vector<ChosenFile> choose_point_lists() override {
         ++shown;
         if (on_shown) {
             on_shown();

@@ -4,14 +4,13 @@
 #include <optional>
 
 #include "common/program_identity.h"
-#include "ui/about_box.h"
+#include "window/about_text.h"
 #include "window_fixture.h"
 
 namespace speedvane::testing {
 namespace {
 
-const std::string kOpeningLines =
-    std::string(kProgramTitle) + " " + ui::attribution_notice() + "\n\n";
+const std::string kOpeningLines = std::string(kProgramTitle) + " " + attribution_notice() + "\n\n";
 
 struct StartupCase {
     const char* name;

@@ -15,7 +15,7 @@
 
 #include "fakes.h"
 #include "ui/alert_grid.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 namespace speedvane::testing {
 
@@ -57,8 +57,8 @@ class ProgramFolder {
 // 21 December 2026 08:00:00 UTC and moves on five seconds at every reading.
 class WindowTest : public ::testing::Test {
   protected:
-    void make_window(ui::EventPump::Now pump_clock = &ui::EventPump::Clock::now) {
-        window = std::make_unique<ui::Form1>(
+    void make_window(EventPump::Now pump_clock = &EventPump::Clock::now) {
+        window = std::make_unique<ui::MainWindow>(
             folder.path(), dialogs, chooser,
             [this] {
                 const QDateTime start(QDate(2026, 12, 21), QTime(8, 0), QTimeZone::utc());
@@ -93,7 +93,7 @@ class WindowTest : public ::testing::Test {
     FakeDialogs dialogs;
     FakeChooser chooser;
     int clock_reads = 0;
-    std::unique_ptr<ui::Form1> window;
+    std::unique_ptr<ui::MainWindow> window;
 };
 
 }  // namespace speedvane::testing

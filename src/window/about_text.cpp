@@ -1,11 +1,11 @@
-#include "ui/about_box.h"
+#include "window/about_text.h"
 
 #include <array>
 #include <string_view>
 
 #include "common/program_identity.h"
 
-namespace speedvane::ui {
+namespace speedvane {
 
 std::string attribution_notice() {
     return "- written by the Speedvane developers";
@@ -35,4 +35,4 @@ std::string about_text() {
     return text;
 }
 
-}  // namespace speedvane::ui
+}  // namespace speedvane

@@ -5,7 +5,7 @@
 
 #include "common/user_dialogs.h"
 
-namespace speedvane::ui {
+namespace speedvane {
 
 // Message boxes kept back until they can be shown where they belong: while the window is not
 // yet on the screen, a box would open on its own, away from it. Questions cannot wait and go
@@ -42,4 +42,4 @@ class HeldMessages : public UserDialogs {
     std::vector<Held> m_held;
 };
 
-}  // namespace speedvane::ui
+}  // namespace speedvane

@@ -1,8 +1,9 @@
-#include "ui/event_pump.h"
+#include "conversion/event_pump.h"
 
-namespace speedvane::ui {
+namespace speedvane {
 
-EventPump::EventPump(Now now) : m_now(now), m_last_turn(now()), m_file_started(m_last_turn) {}
+EventPump::EventPump(Now now, Pace pace)
+    : m_now(now), m_pace(pace), m_last_turn(now()), m_file_started(m_last_turn) {}
 
 void EventPump::begin_run() {
     m_last_turn = m_now();
@@ -16,11 +17,11 @@ EventPump::Offer EventPump::after_clock_read(const ConversionProgress& progress)
     if (new_file) {
         m_file_started = now;
     }
-    if (now - m_last_turn < kTurnInterval) {
+    if (now - m_last_turn < m_pace.turn_interval) {
         return {};
     }
     Offer offer{true, kNoProgress};
-    if (now - m_file_started >= kProgressDelay && progress.bytes_total > 0) {
+    if (now - m_file_started >= m_pace.progress_delay && progress.bytes_total > 0) {
         offer.percent = static_cast<int>(progress.bytes_read * 100 / progress.bytes_total);
     }
     return offer;
@@ -30,4 +31,4 @@ void EventPump::turn_done() {
     m_last_turn = m_now();
 }
 
-}  // namespace speedvane::ui
+}  // namespace speedvane

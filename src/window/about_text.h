@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace speedvane::ui {
+namespace speedvane {
 
 inline constexpr const char* kAboutTitle = "About";
 
@@ -13,4 +13,4 @@ std::string about_text();
 // The notice that follows the caption on the first status line.
 std::string attribution_notice();
 
-}  // namespace speedvane::ui
+}  // namespace speedvane

@@ -1,0 +1,216 @@
+#include "window/main_window_model.h"
+
+#include <utility>
+
+#include "alerts/alert_table_commands.h"
+#include "alerts/table_editing.h"
+#include "common/program_identity.h"
+#include "settings/settings_file.h"
+#include "window/about_text.h"
+#include "window/window_choices.h"
+
+namespace speedvane {
+
+MainWindowModel::MainWindowModel(Seams seams, WindowView& view)
+    : m_seams(std::move(seams)),
+      m_view(view),
+      m_startup_messages(m_seams.dialogs),
+      m_pump(m_seams.pump_clock, EventPump::kWindowPace) {}
+
+void MainWindowModel::start_up() {
+    m_settings.units = "mph";
+    load_settings(m_seams.folders, m_settings);
+    m_view.check_marks_changed();
+    status(std::string(kProgramTitle) + " " + attribution_notice());
+    status("");
+    populate_grid(m_startup_messages);
+    m_startup_held = !m_startup_messages.empty();
+}
+
+void MainWindowModel::window_shown() {
+    if (!m_startup_held) {
+        return;
+    }
+    m_startup_messages.show_all();
+    // Only now: a run that arrives while the boxes are open must not start underneath them.
+    m_startup_held = false;
+    if (m_run_after_startup) {
+        m_run_after_startup = false;
+        run_batch(std::exchange(m_files_after_startup, {}));
+    }
+}
+
+bool MainWindowModel::is_enabled(WindowCommand command) const {
+    switch (command) {
+        case WindowCommand::SelectAndConvert:
+        case WindowCommand::Mph:
+        case WindowCommand::Kph:
+            return m_state == RunState::Idle;
+        case WindowCommand::SaveValues:
+        case WindowCommand::AlsoWriteGpi:
+        case WindowCommand::Exit:
+        case WindowCommand::AlertStandard:
+        case WindowCommand::AlertAlways:
+        case WindowCommand::About:
+            return true;
+    }
+    return true;
+}
+
+bool MainWindowModel::is_checked(WindowCommand command) const {
+    return speedvane::is_checked(m_settings, command);
+}
+
+void MainWindowModel::invoke(WindowCommand command) {
+    if (!is_enabled(command)) {
+        m_view.check_marks_changed();
+        return;
+    }
+    switch (command) {
+        case WindowCommand::SelectAndConvert:
+            select_and_convert();
+            return;
+        case WindowCommand::SaveValues:
+            save_values(m_seams.folders, m_settings.units, m_table, m_unsaved_edits,
+                        m_seams.dialogs);
+            return;
+        case WindowCommand::AlsoWriteGpi:
+            m_settings.menu_also_gpi = !m_settings.menu_also_gpi;
+            m_view.check_marks_changed();
+            return;
+        case WindowCommand::Exit:
+            m_view.close_window();
+            return;
+        case WindowCommand::Mph:
+            switch_units("mph");
+            return;
+        case WindowCommand::Kph:
+            switch_units("kph");
+            return;
+        case WindowCommand::AlertStandard:
+        case WindowCommand::AlertAlways:
+            choose_alert_type(m_settings, command == WindowCommand::AlertAlways);
+            m_view.check_marks_changed();
+            return;
+        case WindowCommand::About:
+            m_seams.dialogs.show_message(about_text(), kAboutTitle, MessageIcon::Information);
+            return;
+    }
+}
+
+void MainWindowModel::switch_units(const std::string& units) {
+    if (m_unsaved_edits &&
+        !m_seams.dialogs.ask_yes_no("You have unsaved edits - do you want to swap units?")) {
+        m_view.check_marks_changed();
+        return;
+    }
+    choose_units(m_settings, units);
+    m_view.check_marks_changed();
+    populate_grid(m_seams.dialogs);
+}
+
+void MainWindowModel::populate_grid(UserDialogs& dialogs) {
+    populate_table(m_seams.folders, m_settings.units, m_table, m_unsaved_edits, dialogs);
+    m_view.table_reloaded();
+}
+
+void MainWindowModel::grid_key(std::size_t row, AlertColumn column, char16_t code) {
+    handle_grid_key(m_table, m_settings.units, row, column, code, m_unsaved_edits);
+    m_view.cells_changed();
+}
+
+bool MainWindowModel::request_close() {
+    if (m_state != RunState::Idle) {
+        // Closing now would end the program in the middle of a file; the run finishes first.
+        if (m_state != RunState::CloseHeld) {
+            set_state(RunState::CloseHeld);
+            status("The window will close when the conversion has finished.");
+        }
+        return false;
+    }
+    const bool close_it =
+        !m_unsaved_edits ||
+        m_seams.dialogs.ask_yes_no("You have unsaved edits - are you sure you want to exit?");
+    save_settings(m_seams.folders, m_settings);
+    return close_it;
+}
+
+void MainWindowModel::set_state(RunState state) {
+    if (state != m_state) {
+        m_state = state;
+        m_view.run_state_changed(state);
+    }
+}
+
+void MainWindowModel::select_and_convert() {
+    if (m_state != RunState::Idle) {
+        return;
+    }
+    set_state(RunState::Waiting);
+    run_batch({});
+}
+
+bool MainWindowModel::convert_files(std::vector<ChosenFile> files) {
+    if (m_state != RunState::Idle || files.empty()) {
+        return false;
+    }
+    set_state(RunState::Waiting);
+    m_view.call_soon([this, files = std::move(files)]() mutable { run_batch(std::move(files)); });
+    return true;
+}
+
+void MainWindowModel::run_batch(std::vector<ChosenFile> files) {
+    if (m_startup_held) {
+        // A start-up box is about to open; its event loop must not run the batch underneath it.
+        m_files_after_startup = std::move(files);
+        m_run_after_startup = true;
+        return;
+    }
+    if (files.empty()) {
+        files = m_seams.chooser.choose_point_lists();
+    }
+    if (m_state == RunState::Waiting) {
+        set_state(RunState::Converting);
+    }
+    m_pump.begin_run();
+    start(*this, files);
+    m_view.caption_changed(kProgramTitle);
+    const bool close_held = m_state == RunState::CloseHeld;
+    set_state(RunState::Idle);
+    if (close_held) {
+        m_view.close_window();
+    }
+}
+
+void MainWindowModel::status(const std::string& txt) {
+    m_view.status_line_added(txt);
+}
+
+void MainWindowModel::process_events(const ConversionProgress& progress) {
+    const EventPump::Offer offer = m_pump.after_line(progress);
+    if (!offer.turn_due) {
+        return;
+    }
+    if (offer.percent != EventPump::kNoProgress) {
+        m_view.caption_changed(std::string(kProgramTitle) + " - " + std::string(progress.ftitle) +
+                               " " + std::to_string(offer.percent) + "%");
+    } else {
+        m_view.caption_changed(kProgramTitle);
+    }
+    m_view.handle_pending_events();
+    m_pump.turn_done();
+}
+
+void MainWindowModel::set_grid_enabled(bool enabled) {
+    m_view.grid_enabled_changed(enabled);
+}
+
+std::chrono::system_clock::time_point MainWindowModel::gpi_creation_time() const {
+    return m_seams.clock.now();
+}
+
+std::string MainWindowModel::local_date_time_text() {
+    return m_seams.clock.local_text(m_seams.clock.now());
+}
+
+}  // namespace speedvane
