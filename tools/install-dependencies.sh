@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git libexpat1-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev clang-format
@@ -14,8 +14,8 @@ packages=(
     hyperfine time
     dpkg-dev file desktop-file-utils appstream lintian
 )
-run_only=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-          fonts-liberation2)
+run_only=(build-essential cmake ninja-build libexpat1-dev qt6-base-dev qt6-base-dev-tools
+          qt6-svg-dev libgl-dev fonts-liberation2)
 case "${1:-}" in
     --run-only) packages=("${run_only[@]}") ;;
     # The Debian package: dpkg-shlibdeps finds its dependencies, and CPack uses file to tell

@@ -1,0 +1,134 @@
+#include "gps_unit/unit_search.h"
+
+#include <sys/stat.h>
+
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "common/failure.h"
+#include "common/whole_file.h"
+#include "gps_unit/mount_table.h"
+
+namespace speedvane::gps_unit {
+
+namespace {
+
+// Real GarminDevice.xml files are a few KiB to a few hundred; more is not one.
+constexpr std::uint64_t kMaxDeviceFile = 4 << 20;
+
+bool equal_ignoring_case(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool has_device_file(const std::filesystem::path& root) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(root / kDeviceFile, error);
+}
+
+std::string shown(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+GpsUnit unit_at(const std::filesystem::path& root) {
+    const std::filesystem::path device_file = root / kDeviceFile;
+    std::string document;
+    try {
+        document = read_whole_file(device_file, device_file.string(), kMaxDeviceFile);
+    } catch (const Failure& failure) {
+        throw Failure(failure.kind(), shown(root) + " is not a GPS unit Speedvane can use: " +
+                                          failure.description());
+    }
+    try {
+        return GpsUnit{root, read_device_description(document)};
+    } catch (const Failure& failure) {
+        throw Failure(failure.kind(), shown(root) + " is not a GPS unit Speedvane can use: " +
+                                          failure.description());
+    }
+}
+
+// Finds each volume once, by the identity of its device file: a unit mounted twice, or a
+// folder bound onto another place, is one unit.
+class Search {
+  public:
+    void look_at(const std::filesystem::path& root) {
+        if (!has_device_file(root)) {
+            return;
+        }
+        struct stat status {};
+        if (::stat((root / kDeviceFile).c_str(), &status) == 0 &&
+            !m_seen.emplace(status.st_dev, status.st_ino).second) {
+            return;
+        }
+        try {
+            m_found.units.push_back(unit_at(root));
+        } catch (const Failure& failure) {
+            m_found.unusable.push_back(UnusableVolume{root, failure.description()});
+        }
+    }
+
+    FoundUnits take() { return std::move(m_found); }
+
+  private:
+    FoundUnits m_found;
+    std::set<std::pair<dev_t, ino_t>> m_seen;
+};
+
+}  // namespace
+
+FoundUnits find_units(const UnitPlaces& places) {
+    Search search;
+    for (const MountEntry& entry : read_mount_table(places.mount_table)) {
+        if (may_hold_a_unit(entry.file_system)) {
+            search.look_at(entry.mount_point);
+        }
+    }
+    for (const std::filesystem::path& volume : places.volumes) {
+        search.look_at(volume);
+    }
+    if (!places.gvfs_folder.empty()) {
+        std::error_code error;
+        for (const auto& mount : std::filesystem::directory_iterator(places.gvfs_folder, error)) {
+            std::error_code kind_error;
+            if (!mount.is_directory(kind_error)) {
+                continue;
+            }
+            search.look_at(mount.path());
+            std::error_code inner_error;
+            for (const auto& storage :
+                 std::filesystem::directory_iterator(mount.path(), inner_error)) {
+                if (storage.is_directory(kind_error)) {
+                    search.look_at(storage.path());
+                }
+            }
+        }
+    }
+    return search.take();
+}
+
+GpsUnit read_unit(const std::filesystem::path& root) {
+    if (!has_device_file(root) && equal_ignoring_case(root.filename().string(), "Garmin") &&
+        has_device_file(root.parent_path())) {
+        return unit_at(root.parent_path());
+    }
+    if (!has_device_file(root)) {
+        std::error_code error;
+        const bool folder = std::filesystem::is_directory(root, error);
+        throw Failure(
+            FailureKind::FileNotFound,
+            shown(root) + (folder ? " is not a GPS unit: it holds no " + kDeviceFile.string()
+                                  : " is not a GPS unit: no such folder"));
+    }
+    return unit_at(root);
+}
+
+}  // namespace speedvane::gps_unit
