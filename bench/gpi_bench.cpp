@@ -31,6 +31,7 @@
 #include "conversion/conversion_host.h"
 #include "conversion/point_list_conversion.h"
 #include "gpi/alert_values.h"
+#include "gpi/creation_time.h"
 #include "gpi/gpi_writer.h"
 
 namespace {
@@ -132,7 +133,7 @@ class Waypoints {
 int write(std::uint64_t count, const fs::path& gpi, const char* result_log) {
     const auto start = std::chrono::steady_clock::now();
     try {
-        gpi::GpiWriter writer("Fixed", std::chrono::system_clock::now());
+        gpi::GpiWriter writer("Fixed", gpi::garmin_time(std::chrono::system_clock::now()));
         Waypoints(count).each([&writer](double lat, double lon, const std::string& name,
                                         const std::string& comment, double proximity,
                                         std::optional<double> speed) {

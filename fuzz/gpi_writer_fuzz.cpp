@@ -84,7 +84,7 @@ Facts check_area(const testing::DecodedArea& area, std::map<Key, int>& seen) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input(data, size);
-    gpi::GpiWriter writer(input.text(input.take(1) % 8), {});
+    gpi::GpiWriter writer(input.text(input.take(1) % 8), 0);
     std::map<Key, int> expected;
     while (input.more()) {
         // Coordinates over their whole ranges, or a few shared values to make many points

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,14 @@ class ConversionHost {
     // POI file beside its GPX file. Read once per point list, with the marks above.
     virtual bool also_write_gpi() const { return false; }
     // The time a GPI file records as its creation; hosts with a clock of their own give it.
+    // Each file gets a later one when this would repeat an earlier file's (see
+    // gpi::creation_time_for).
     virtual std::chrono::system_clock::time_point gpi_creation_time() const {
         return std::chrono::system_clock::now();
     }
+    // The creation time of the last GPI file begun through this host, in Garmin seconds: the
+    // next one is later, wherever it goes.
+    std::optional<std::uint32_t>& last_gpi_creation() { return m_last_gpi_creation; }
 
     // The alert table as it is now, unsaved edits included; read at every lookup.
     virtual const AlertTable& alert_table() const = 0;
@@ -50,6 +56,9 @@ class ConversionHost {
     virtual void process_events(const ConversionProgress& progress) = 0;
 
     virtual UserDialogs& dialogs() = 0;
+
+  private:
+    std::optional<std::uint32_t> m_last_gpi_creation;
 };
 
 }  // namespace speedvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,7 +16,7 @@ namespace speedvane {
 class GpiWaypoints : public WaypointSink {
   public:
     GpiWaypoints(std::filesystem::path target, std::string display_name, std::string_view title,
-                 bool miles_per_hour, std::chrono::system_clock::time_point created)
+                 bool miles_per_hour, std::uint32_t created)
         : m_file(std::move(target), std::move(display_name), title, created),
           m_miles_per_hour(miles_per_hour) {}
 

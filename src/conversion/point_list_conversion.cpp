@@ -20,6 +20,7 @@
 #include "conversion/point_list_files.h"
 #include "conversion/proximity_memo.h"
 #include "conversion/waypoint.h"
+#include "gpi/creation_time.h"
 
 namespace speedvane {
 namespace {
@@ -228,8 +229,11 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     std::optional<GpiWaypoints> gpi;
     std::optional<TwoReceivers> both;
     if (also_gpi) {
+        std::optional<std::uint32_t>& last_created = host.last_gpi_creation();
+        last_created = gpi::creation_time_for(std::filesystem::path(gpi_path).parent_path(),
+                                              host.gpi_creation_time(), last_created);
         gpi.emplace(gpi_path, file_name_of(gpi_path), title_without_extension(ftitle),
-                    miles_per_hour, host.gpi_creation_time());
+                    miles_per_hour, *last_created);
         gpi->file().expect_points(expected_points(reader.file_size()));
         if (second_receiver != nullptr) {
             second_receiver = &both.emplace(*gpi, *second_receiver);

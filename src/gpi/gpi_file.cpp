@@ -5,7 +5,7 @@
 namespace speedvane::gpi {
 
 GpiFile::GpiFile(std::filesystem::path target, std::string display_name, std::string_view title,
-                 std::chrono::system_clock::time_point created)
+                 std::uint32_t created)
     : m_target(std::move(target)),
       m_display_name(std::move(display_name)),
       m_writer(title, created) {}

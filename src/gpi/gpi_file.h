@@ -1,6 +1,6 @@
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,9 +21,9 @@ namespace speedvane::gpi {
 class GpiFile {
   public:
     // title: the list's file title without its extension (the category); created: the time
-    // the file records.
+    // the file records, in Garmin seconds (see creation_time.h).
     GpiFile(std::filesystem::path target, std::string display_name, std::string_view title,
-            std::chrono::system_clock::time_point created);
+            std::uint32_t created);
     ~GpiFile();
     GpiFile(const GpiFile&) = delete;
     GpiFile& operator=(const GpiFile&) = delete;

@@ -10,9 +10,6 @@
 namespace speedvane::gpi {
 namespace {
 
-// 1989-12-31 00:00:00 UTC in seconds since 1970-01-01.
-constexpr std::int64_t kGarminEpoch = 631065600;
-
 [[noreturn]] void fail_too_large() {
     throw Failure(FailureKind::WriteError,
                   "Write error: the points would make a GPI file larger than the 4 GB it can hold");
@@ -59,18 +56,8 @@ void write_areas(const AreaTree& tree, std::uint32_t index, const PoiStore& stor
 
 }  // namespace
 
-std::uint32_t garmin_time(std::chrono::system_clock::time_point time) {
-    const std::int64_t seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count() -
-        kGarminEpoch;
-    if (seconds < 0) {
-        return 0;
-    }
-    return seconds > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(seconds);
-}
-
-GpiWriter::GpiWriter(std::string_view title, std::chrono::system_clock::time_point created)
-    : m_title(cut_utf8(title, PoiStore::kMaxText)), m_created(garmin_time(created)) {
+GpiWriter::GpiWriter(std::string_view title, std::uint32_t created)
+    : m_title(cut_utf8(title, PoiStore::kMaxText)), m_created(created) {
     m_size = headers_size(m_title.size()) + poi_group_record_size(m_title.size(), 0) +
              area_record_size(0) + kEndRecord;
 }

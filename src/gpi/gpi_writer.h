@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,10 +21,6 @@ struct GpiPoint {
     std::optional<double> speed_metres_per_second;  // none: no speed alert
 };
 
-// Seconds since 1989-12-31 00:00 UTC, the epoch of Garmin's clocks, as Header1 keeps the
-// creation time; 0 before it, and the largest value after 2126.
-std::uint32_t garmin_time(std::chrono::system_clock::time_point time);
-
 // Writes a Garmin POI file (.gpi) with one category, the list's title, holding every point
 // added, each with its proximity and speed alerts. Texts are UTF-8 and the file says so.
 //
@@ -33,8 +28,9 @@ std::uint32_t garmin_time(std::chrono::system_clock::time_point time);
 // groups them into nested areas (AreaTree) and writes the file in O(n log n) time.
 class GpiWriter {
   public:
-    // title names the category and the file; created is the creation time it records.
-    GpiWriter(std::string_view title, std::chrono::system_clock::time_point created);
+    // title names the category and the file; created is the creation time it records, in
+    // Garmin seconds (see creation_time.h).
+    GpiWriter(std::string_view title, std::uint32_t created);
 
     // Throws a WriteError Failure when the file would pass the 4 GiB a GPI file can hold.
     void add(const GpiPoint& point);

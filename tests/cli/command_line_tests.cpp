@@ -231,6 +231,37 @@ TEST_F(CommandLineTest, GpiOptionWritesAGpiFileBesideEachGpxFile) {
     expect_program_folder_unchanged();
 }
 
+// A script converting lists one by one starts the program many times a second: each GPI file
+// still gets a creation time of its own, later than those already in the folder.
+TEST_F(CommandLineTest, RunsWithinOneSecondGiveEachGpiFileItsOwnCreationTime) {
+    auto created = [&](const char* name) {
+        const std::string gpi = read_bytes(lists / name);
+        EXPECT_GE(gpi.size(), 20u);
+        std::uint32_t time = 0;
+        for (int i = 3; i >= 0; --i) {
+            time = time << 8 | static_cast<unsigned char>(gpi[16 + i]);
+        }
+        return time;
+    };
+    const char* const names[] = {"A.csv", "B.csv", "C.csv"};
+    for (const char* name : names) {
+        lists.write(name, kWorkedExample);
+        const Finished finished = run({"--convert", "--gpi", name});
+        ASSERT_EQ(finished.status, 0) << finished.err;
+    }
+    EXPECT_LT(created("A.gpi"), created("B.gpi"));
+    EXPECT_LT(created("B.gpi"), created("C.gpi"));
+    // Within one run, too, however fast it goes.
+    for (const char* name : names) {
+        lists.write(name, kWorkedExample);
+    }
+    const std::uint32_t before = created("C.gpi");
+    ASSERT_EQ(run({"--convert", "--gpi", "A.csv", "B.csv", "C.csv"}).status, 0);
+    EXPECT_LT(before, created("A.gpi"));
+    EXPECT_LT(created("A.gpi"), created("B.gpi"));
+    EXPECT_LT(created("B.gpi"), created("C.gpi"));
+}
+
 TEST_F(CommandLineTest, OneFailingListStillLetsTheOthersConvertAndLogs) {
     lists.write("A.csv", kWorkedExample);
     lists.write("Bad.csv", "1,2\r\n\r\n");

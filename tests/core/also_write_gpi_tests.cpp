@@ -143,7 +143,8 @@ TEST_F(GpiConversionTest, WorkedExampleGivesOnePoiPerWaypoint) {
         const testing::DecodedGpi file =
             testing::GpiDecoder(read_bytes(folder / "Fixed.gpi")).decode();
         EXPECT_EQ(file.category, "Fixed");
-        EXPECT_EQ(file.created, 1592222400u - 631065600u);
+        // The clock's time, and one second later for the second file in the folder.
+        EXPECT_EQ(file.created, 1592222400u - 631065600u + (always ? 1 : 0));
         EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpi\nFixed.gpx\n");
         fs::rename(folder / "Fixed.csv.old", folder / "Fixed.csv");
         fs::remove(folder / "Fixed.csv");

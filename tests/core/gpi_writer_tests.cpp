@@ -20,6 +20,7 @@
 #include "common/number_reading.h"
 #include "gpi/alert_values.h"
 #include "gpi/area_tree.h"
+#include "gpi/creation_time.h"
 #include "gpi/gpi_records.h"
 #include "gpi/gpi_writer.h"
 #include "support/gpi_decoder.h"
@@ -64,7 +65,7 @@ std::optional<double> tag_speed(const std::string& name, bool miles_per_hour) {
 
 std::string write_gpi(const std::string& title, const std::vector<Waypoint>& waypoints,
                       bool miles_per_hour) {
-    GpiWriter writer(title, kCreated);
+    GpiWriter writer(title, kCreatedGarmin);
     for (const Waypoint& waypoint : waypoints) {
         writer.add(GpiPoint{waypoint.lat, waypoint.lon, waypoint.name, waypoint.comment,
                             waypoint.proximity, tag_speed(waypoint.name, miles_per_hour)});
@@ -605,19 +606,13 @@ TEST(GpiAlertValues, RoundedToTheRecordsUnits) {
     EXPECT_EQ(gpi::speed_in_centimetres_per_second(std::nullopt), 0);
 }
 
-TEST(GpiRecords, SemicirclesAndTheGarminClock) {
+TEST(GpiRecords, Semicircles) {
     EXPECT_EQ(gpi::to_semicircles(0), 0);
     EXPECT_EQ(gpi::to_semicircles(90), 1 << 30);
     EXPECT_EQ(gpi::to_semicircles(-180), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(gpi::to_semicircles(180), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(gpi::to_semicircles(51.5678), 0x24ABA1AA);
     EXPECT_NEAR(gpi::to_degrees(gpi::to_semicircles(-0.1234)), -0.1234, 180.0 / 4294967296.0);
-
-    using std::chrono::sys_days;
-    EXPECT_EQ(gpi::garmin_time(sys_days{std::chrono::year{1989} / 12 / 31}), 0u);
-    EXPECT_EQ(gpi::garmin_time(sys_days{std::chrono::year{1980} / 1 / 1}), 0u);
-    EXPECT_EQ(gpi::garmin_time(kCreated), kCreatedGarmin);
-    EXPECT_EQ(gpi::garmin_time(sys_days{std::chrono::year{2200} / 1 / 1}), UINT32_MAX);
 }
 
 TEST(GpiRecords, TextsAreCutAtACharactersStart) {
