@@ -91,7 +91,9 @@ class PaddedLineReader {
         return m_reader.open(path, error_number);
     }
     // Reads the file open at descriptor from its start (see TextLineReader).
-    bool open(int descriptor, int& error_number) { return m_reader.open(descriptor, error_number); }
+    bool open(platform::NativeFile descriptor, int& error_number) {
+        return m_reader.open(descriptor, error_number);
+    }
     // The next line without its line end, valid until the next call; false at the file's end.
     bool next_line(PaddedLine& line) {
         std::string_view text;
