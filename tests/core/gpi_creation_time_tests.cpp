@@ -124,7 +124,7 @@ TEST_F(GpiBatchTest, ThreeListsOfOneBatchInOneSecondGetThreeTimes) {
         folder.write(name, kList);
         host.chosen.push_back({(folder / name).string(), name});
     }
-    start(host);
+    start(host, host.chosen);
     ASSERT_TRUE(host.fake_dialogs.messages.empty());
     EXPECT_EQ(created(folder / "Fixed-a.gpi"), kNowGarmin);
     EXPECT_EQ(created(folder / "Fixed-b.gpi"), kNowGarmin + 1);
@@ -137,7 +137,7 @@ TEST_F(GpiBatchTest, ListsInTwoFoldersStillGetTimesOfTheirOwn) {
     folder.write("other/Fixed.csv", kList);
     host.chosen = {{(folder / "Fixed.csv").string(), "Fixed.csv"},
                    {(folder / "other/Fixed.csv").string(), "Fixed.csv"}};
-    start(host);
+    start(host, host.chosen);
     EXPECT_EQ(created(folder / "Fixed.gpi"), kNowGarmin);
     EXPECT_EQ(created(folder / "other/Fixed.gpi"), kNowGarmin + 1);
 }
@@ -147,14 +147,14 @@ TEST_F(GpiBatchTest, ListsInTwoFoldersStillGetTimesOfTheirOwn) {
 TEST_F(GpiBatchTest, ALaterRunIntoTheSameFolderIsLaterStill) {
     folder.write("Fixed.csv", kList);
     host.chosen = {{(folder / "Fixed.csv").string(), "Fixed.csv"}};
-    start(host);
+    start(host, host.chosen);
     testing::FakeHost second;
     prepare(second);
     folder.write("Fixed-2.csv", kList);
     folder.write("Fixed.csv", kList);
     second.chosen = {{(folder / "Fixed-2.csv").string(), "Fixed-2.csv"},
                      {(folder / "Fixed.csv").string(), "Fixed.csv"}};
-    start(second);
+    start(second, second.chosen);
     ASSERT_TRUE(second.fake_dialogs.messages.empty());
     EXPECT_EQ(created(folder / "Fixed-2.gpi"), kNowGarmin + 1);
     EXPECT_EQ(created(folder / "Fixed.gpi"), kNowGarmin + 2);
