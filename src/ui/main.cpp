@@ -5,13 +5,16 @@
 #include <QDateTime>
 #include <QLocale>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "cli/console_conversion.h"
 #include "cli/given_files.h"
 #include "common/program_identity.h"
 #include "platform/process_signals.h"
-#include "ui/command_line.h"
 #include "ui/main_window.h"
 #include "ui/program_folders.h"
 #include "ui/program_icon.h"
@@ -21,14 +24,12 @@
 
 namespace {
 
-using speedvane::ui::CommandLine;
+using speedvane::cli::CommandLine;
 
-void name_the_application() {
-    QCoreApplication::setApplicationName(QString::fromLatin1(speedvane::kProgramTitle));
-    QCoreApplication::setApplicationVersion(
-        speedvane::ui::version_text().section(QLatin1Char(' '), 1));
-}
+constexpr const char* kNoDisplay =
+    "Speedvane needs a display for its window; use --convert to convert without one";
 
+// Without the toolkit: the locale's texts come from QLocale, which needs no application object.
 int convert_on_the_console(const speedvane::cli::ConsoleConversion& conversion) {
     speedvane::cli::Console console(std::cout, std::cerr);
     console.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
@@ -40,9 +41,52 @@ int convert_on_the_console(const speedvane::cli::ConsoleConversion& conversion) 
                                                 console);
 }
 
-int run_the_window(int& argc, char* argv[], const std::vector<std::string>& files) {
-    QApplication application(argc, argv);
-    name_the_application();
+// Qt's messages while its platform plugin starts are held: when no display can be opened it
+// ends the program through a fatal message (an abort, and advice to reinstall), which becomes
+// the one line that says what to do and exit status 1. Otherwise the held messages are passed
+// on as Qt would have written them.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> g_held_messages;
+
+void hold_startup_message(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fputs(kNoDisplay, stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    g_held_messages.push_back({type, context.category != nullptr ? context.category : "", message});
+}
+
+void pass_on_held_messages() {
+    for (const HeldMessage& held : g_held_messages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+        qt_message_output(held.type, context, held.text);
+    }
+    g_held_messages.clear();
+}
+
+int run_the_window(const CommandLine& command) {
+    // QApplication keeps references to argc and argv for its lifetime.
+    std::vector<std::string> toolkit_arguments = command.toolkit_arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : toolkit_arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(toolkit_arguments.size());
+
+    const QtMessageHandler previous_handler = qInstallMessageHandler(&hold_startup_message);
+    QApplication application(argc, argv.data());
+    qInstallMessageHandler(previous_handler);
+    pass_on_held_messages();
+
+    QCoreApplication::setApplicationName(QString::fromLatin1(speedvane::kProgramTitle));
     QApplication::setWindowIcon(speedvane::ui::program_icon());
 
     speedvane::ui::QtUserDialogs dialogs;
@@ -51,7 +95,7 @@ int run_the_window(int& argc, char* argv[], const std::vector<std::string>& file
     dialogs.set_parent(&window);
     chooser.set_parent(&window);
     window.form_load();
-    window.convert_files(speedvane::cli::files_named(files));
+    window.convert_files(speedvane::cli::files_named(command.conversion.files));
     return QApplication::exec();
 }
 
@@ -59,30 +103,26 @@ int run_the_window(int& argc, char* argv[], const std::vector<std::string>& file
 
 int main(int argc, char* argv[]) {
     speedvane::platform::ignore_file_size_signal();
-    // The arguments are read without a display: --help, --version and --convert never need
-    // one. The window's QApplication comes only when the window is wanted.
-    CommandLine command;
-    {
-        QCoreApplication console(argc, argv);
-        name_the_application();
-        speedvane::ui::ProgramOptions options;
-        command = options.read(QCoreApplication::arguments());
-        switch (command.action) {
-            case CommandLine::Action::Help:
-                std::cout << options.help_text().toStdString() << std::flush;
-                return 0;
-            case CommandLine::Action::Version:
-                std::cout << speedvane::ui::version_text().toStdString() << std::endl;
-                return 0;
-            case CommandLine::Action::UsageError:
-                std::cerr << "speedvane: " << command.error.toStdString() << "\n\n"
-                          << options.help_text().toStdString() << std::flush;
-                return speedvane::cli::kExitUsageError;
-            case CommandLine::Action::Convert:
-                return convert_on_the_console(command.conversion);
-            case CommandLine::Action::Window:
-                break;
-        }
+    // The arguments are read without the toolkit: --help, --version and --convert never
+    // start it, and no file name can become the value of one of its options.
+    const CommandLine command =
+        speedvane::cli::read_command_line(std::vector<std::string>(argv, argv + argc));
+    switch (command.action) {
+        case CommandLine::Action::Help:
+            std::cout << speedvane::cli::help_text() << std::flush;
+            return 0;
+        case CommandLine::Action::Version:
+            std::cout << speedvane::cli::version_text() << std::endl;
+            return 0;
+        case CommandLine::Action::UsageError:
+            std::cerr << "speedvane: " << command.error << '\n'
+                      << speedvane::cli::kTryHelp << '\n'
+                      << std::flush;
+            return speedvane::cli::kExitUsageError;
+        case CommandLine::Action::Convert:
+            return convert_on_the_console(command.conversion);
+        case CommandLine::Action::Window:
+            break;
     }
-    return run_the_window(argc, argv, command.conversion.files);
+    return run_the_window(command);
 }

@@ -1,10 +1,11 @@
 #include "ui/program_folders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <filesystem>
+
+#include "platform/program_location.h"
 
 namespace speedvane::ui {
 namespace {
@@ -20,7 +21,9 @@ QString speedvane_folder_in(QStandardPaths::StandardLocation location) {
 }  // namespace
 
 ProgramFolders program_folders() {
-    return program_folders_for(QCoreApplication::applicationDirPath());
+    // The executable's folder from the system rather than from QCoreApplication: a conversion
+    // from the command line runs without any application object.
+    return program_folders_for(QFile::decodeName(platform::executable_folder().string().c_str()));
 }
 
 ProgramFolders program_folders_for(const QString& executable_folder) {

@@ -8,7 +8,7 @@ namespace speedvane::ui {
 
 // The program's folders for the layout it was started in. Both ways the program runs, the
 // window and a conversion from the command line, take them from here, so that they always
-// read and write the same settings and tables. Needs a QCoreApplication.
+// read and write the same settings and tables.
 //
 // Portable, when a delivered unit file (mph.csv or kph.csv) lies beside the executable: that
 // folder holds everything. Installed otherwise: settings.ini in $XDG_CONFIG_HOME/speedvane,

@@ -157,7 +157,8 @@ struct ExitCase {
     const char* name;
     std::vector<std::string> arguments;
     int status;
-    const char* error;  // a part of what standard error shows
+    // Status 2: the whole first line of standard error. Otherwise a part of standard error.
+    const char* error;
     friend void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -172,11 +173,14 @@ TEST_P(ExitStatusTest, StatusTellsHowTheRunWent) {
     const Finished finished = run(c.arguments);
 
     EXPECT_EQ(finished.status, c.status) << finished.err;
-    EXPECT_NE(finished.err.find(c.error), std::string::npos) << finished.err;
     if (c.status == 2) {
-        EXPECT_NE(finished.err.find("Usage: speedvane"), std::string::npos);
+        // One line naming the option, then the pointer to the help, as command-line tools do.
+        EXPECT_EQ(finished.err,
+                  "speedvane: " + std::string(c.error) + "\nTry 'speedvane --help'\n");
         EXPECT_EQ(finished.out, "");
         EXPECT_EQ(lists.listing(), "A.csv\nB.csv\nBad.csv\n") << "nothing converted";
+    } else {
+        EXPECT_NE(finished.err.find(c.error), std::string::npos) << finished.err;
     }
     expect_program_folder_unchanged();
 }
@@ -190,20 +194,29 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "Error : Subscript out of range in line 2 of 'Bad.csv'\n"},
         ExitCase{"missing_file", {"--convert", "Missing.csv"}, 1, "Error : File not found"},
-        ExitCase{"unknown_option", {"--convert", "--fast", "A.csv"}, 2, "Unknown option 'fast'"},
+        ExitCase{"unknown_option", {"--convert", "--fast", "A.csv"}, 2, "unknown option '--fast'"},
+        ExitCase{"unknown_single_dash_option", {"-x", "A.csv"}, 2, "unknown option '-x'"},
         ExitCase{"no_files", {"--convert"}, 2, "--convert needs at least one file"},
         ExitCase{"units_other_than_mph_or_kph",
                  {"--convert", "--units", "MPH", "A.csv"},
                  2,
-                 "--units takes mph or kph"},
+                 "--units takes mph or kph, not 'MPH'"},
         ExitCase{"units_without_a_value",
                  {"--convert", "A.csv", "--units"},
                  2,
-                 "Missing value after '--units'"},
+                 "option '--units' needs a value (mph|kph)"},
+        ExitCase{"units_twice",
+                 {"--convert", "--units=kph", "--units", "mph", "A.csv"},
+                 2,
+                 "--units is given more than once"},
+        ExitCase{"value_for_a_flag",
+                 {"--convert", "--gpi=yes", "A.csv"},
+                 2,
+                 "option '--gpi' takes no value"},
         ExitCase{"both_alert_types",
                  {"--convert", "--always-shown", "--standard", "A.csv"},
                  2,
-                 "exclude each other"},
+                 "--always-shown and --standard exclude each other"},
         ExitCase{"choice_without_convert",
                  {"--units", "kph", "A.csv"},
                  2,
@@ -212,8 +225,40 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--convert", "--gpi", "--no-gpi", "A.csv"},
                  2,
                  "--gpi and --no-gpi exclude each other"},
-        ExitCase{"gpi_without_convert", {"--gpi", "A.csv"}, 2, "--gpi is an option of --convert"}),
+        ExitCase{"gpi_without_convert", {"--gpi", "A.csv"}, 2, "--gpi is an option of --convert"},
+        // The window's toolkit would take A.csv as the value of its --display: with --convert
+        // every argument is the program's own, so nothing is converted rather than only B.csv.
+        ExitCase{"toolkit_option_with_convert",
+                 {"--convert", "--display", "A.csv", "B.csv"},
+                 2,
+                 "--display is an option of the window, not of --convert"},
+        ExitCase{"toolkit_option_before_convert",
+                 {"-style", "A.csv", "--convert", "B.csv"},
+                 2,
+                 "-style is an option of the window, not of --convert"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLineTest, WindowWithoutADisplaySaysSoAndTouchesNothing) {
+    lists.write("A.csv", kWorkedExample);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"A.csv"}, {"--display", ":98", "A.csv"}}) {
+        const Finished finished = run(arguments);
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.err,
+                  "Speedvane needs a display for its window; use --convert to convert without "
+                  "one\n");
+        EXPECT_EQ(finished.out, "");
+    }
+    EXPECT_EQ(lists.listing(), "A.csv\n");
+    expect_program_folder_unchanged();
+}
+
+TEST_F(CommandLineTest, FilesAfterTheEndOfOptionsMayBeginWithADash) {
+    lists.write("-A.csv", kWorkedExample);
+    const Finished finished = run({"--convert", "--", "-A.csv"});
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(lists.listing(), "-A.csv.old\n-A.gpx\n");
+}
 
 TEST_F(CommandLineTest, GpiOptionWritesAGpiFileBesideEachGpxFile) {
     lists.write("A.csv", kWorkedExample);
