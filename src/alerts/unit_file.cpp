@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/field_reader.h"
+#include "common/path_text.h"
 #include "common/replacement_file.h"
 #include "common/text_block.h"
 #include "common/text_case.h"
@@ -56,7 +57,7 @@ std::optional<Failure> load_unit_file(const ProgramFolders& folders, const std::
         return invalid_units(units);
     }
     const std::filesystem::path path = folders.unit_file_to_read(units + ".csv");
-    const std::string name = path.string();
+    const std::string name = utf8_from_path(path);
     try {
         const FileHandle file = open_for_reading(path, name);
         FieldReader reader(file.get(), name);
@@ -99,7 +100,7 @@ std::optional<Failure> save_unit_file(const ProgramFolders& folders, const std::
     const std::filesystem::path path = folders.unit_file_to_save(units + ".csv");
     try {
         create_missing_folders(path.parent_path());
-        ReplacementFile file(path, path.string(), LinkedTarget::WrittenThrough);
+        ReplacementFile file(path, utf8_from_path(path), LinkedTarget::WrittenThrough);
         TextBlock& out = file.buffer();
         const std::size_t data_rows = table.row_count() - 1;
         for (std::size_t row = 1; row <= data_rows; ++row) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "common/failure.h"
+#include "common/path_text.h"
 #include "platform/program_location.h"
 
 namespace speedvane {
@@ -45,7 +46,7 @@ void create_missing_folders(const std::filesystem::path& folder) {
     const int error_number = platform::create_private_folder(folder);
     if (error_number != 0 && error_number != EEXIST) {
         throw Failure(FailureKind::AccessDenied, "Access denied: cannot create the folder '" +
-                                                     folder.string() +
+                                                     utf8_from_path(folder) +
                                                      "': " + system_error_text(error_number));
     }
 }

@@ -9,6 +9,7 @@
 
 #include "common/failure.h"
 #include "common/number_reading.h"
+#include "common/path_text.h"
 #include "common/replacement_file.h"
 #include "common/xml_text.h"
 #include "conversion/coordinate_check.h"
@@ -167,12 +168,12 @@ class TwoReceivers : public WaypointSink {
 };
 
 std::string file_name_of(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return file_name_in(path_from_utf8(path));
 }
 
 // The GPI file's category: the file title without its extension ("Fixed.csv" gives "Fixed").
 std::string title_without_extension(const std::string& ftitle) {
-    const std::string stem = std::filesystem::path(ftitle).stem().string();
+    const std::string stem = utf8_from_path(path_from_utf8(ftitle).stem());
     return stem.empty() ? ftitle : stem;
 }
 
@@ -187,7 +188,7 @@ std::size_t expected_points(std::uint64_t list_bytes) {
 }  // namespace
 
 std::string gpx_path_for(const std::string& fname) {
-    const std::size_t name_start = fname.rfind('/') + 1;  // 0 without a folder part
+    const std::size_t name_start = fname.find_last_of(kPathSeparators) + 1;  // 0: no folder
     if (name_start == fname.size()) {
         throw Failure(FailureKind::InvalidArgument,
                       "Invalid argument: " + quoted_for_message(fname) + " names no file");
@@ -230,10 +231,10 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     std::optional<TwoReceivers> both;
     if (also_gpi) {
         std::optional<std::uint32_t>& last_created = host.last_gpi_creation();
-        last_created = gpi::creation_time_for(std::filesystem::path(gpi_path).parent_path(),
+        last_created = gpi::creation_time_for(path_from_utf8(gpi_path).parent_path(),
                                               host.gpi_creation_time(), last_created);
-        gpi.emplace(gpi_path, file_name_of(gpi_path), title_without_extension(ftitle),
-                    miles_per_hour, *last_created);
+        gpi.emplace(path_from_utf8(gpi_path), file_name_of(gpi_path),
+                    title_without_extension(ftitle), miles_per_hour, *last_created);
         gpi->file().expect_points(expected_points(reader.file_size()));
         if (second_receiver != nullptr) {
             second_receiver = &both.emplace(*gpi, *second_receiver);

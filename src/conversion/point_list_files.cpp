@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/failure.h"
+#include "common/path_text.h"
 #include "gpi/gpi_file.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_lock.h"
@@ -15,12 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string file_name_of(const std::string& path) {
-    return fs::path(path).filename().string();
-}
-
 // Files that no rename may replace or move: immutable or append-only (chattr +i, +a).
-bool is_fixed_in_place(const std::string& path) {
+bool is_fixed_in_place(const fs::path& path) {
     int error_number = 0;
     const FileDescriptor file(platform::open_entry_no_follow(path, error_number));
     return file && platform::is_fixed_in_place(file.get());
@@ -36,13 +33,13 @@ bool starts_as_utf16(platform::NativeFile file) {
 
 PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_path,
                                const std::string& gpi_path)
-    : m_fname(fname),
-      m_gpx_path(gpx_path),
-      m_old_path(fname + ".old"),
-      m_list_name(file_name_of(fname)),
-      m_gpx_name(file_name_of(gpx_path)),
-      m_gpi_path(gpi_path),
-      m_old_name(file_name_of(m_old_path)) {
+    : m_fname(path_from_utf8(fname)),
+      m_gpx_path(path_from_utf8(gpx_path)),
+      m_old_path(path_from_utf8(fname + ".old")),
+      m_list_name(file_name_in(m_fname)),
+      m_gpx_name(file_name_in(m_gpx_path)),
+      m_gpi_path(path_from_utf8(gpi_path)),
+      m_old_name(file_name_in(m_old_path)) {
     int error_number = 0;
     m_list.reset(platform::open_for_reading(fname, error_number));
     if (!m_list) {
@@ -72,7 +69,7 @@ PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_
     }
     check_output_path(m_gpx_path, m_gpx_name, "GPX");
     if (!m_gpi_path.empty()) {
-        check_output_path(m_gpi_path, file_name_of(m_gpi_path), "GPI");
+        check_output_path(m_gpi_path, file_name_in(m_gpi_path), "GPI");
     }
     check_old_path();
     if (platform::is_fixed_in_place(m_list.get())) {
@@ -103,7 +100,7 @@ void PointListFiles::check_list_unchanged(const char* when) const {
     }
 }
 
-void PointListFiles::check_output_path(const std::string& path, const std::string& name,
+void PointListFiles::check_output_path(const fs::path& path, const std::string& name,
                                        const char* kind) const {
     std::error_code ec;
     const fs::file_status existing = fs::status(path, ec);

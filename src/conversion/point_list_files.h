@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -55,18 +56,18 @@ class PointListFiles {
 
   private:
     // An output path is not the list, not a folder, not read-only; kind says "GPX" or "GPI".
-    void check_output_path(const std::string& path, const std::string& name,
+    void check_output_path(const std::filesystem::path& path, const std::string& name,
                            const char* kind) const;
     void check_old_path() const;
     // The path still names the list as it was opened, unchanged.
     void check_list_unchanged(const char* when) const;
 
-    std::string m_fname;
-    std::string m_gpx_path;
-    std::string m_old_path;
+    std::filesystem::path m_fname;
+    std::filesystem::path m_gpx_path;
+    std::filesystem::path m_old_path;
     std::string m_list_name;
     std::string m_gpx_name;
-    std::string m_gpi_path;
+    std::filesystem::path m_gpi_path;
     std::string m_old_name;
     // Members go in reverse order: an unfinished GPX file, then the reader, then the lock.
     FileDescriptor m_list;  // closing it lets the lock go

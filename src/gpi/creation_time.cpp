@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/path_text.h"
+
 namespace speedvane::gpi {
 namespace {
 
@@ -13,7 +15,7 @@ namespace {
 constexpr std::int64_t kGarminEpoch = 631065600;
 
 bool is_gpi_name(const std::filesystem::path& path) {
-    const std::string name = path.filename().string();
+    const std::string name = file_name_in(path);
     if (name.size() <= 4) {
         return false;
     }

@@ -1,7 +1,5 @@
 #include "gps_unit/unit_search.h"
 
-#include <sys/stat.h>
-
 #include <set>
 #include <system_error>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "common/failure.h"
 #include "common/whole_file.h"
 #include "gps_unit/mount_table.h"
+#include "platform/file_identity.h"
 
 namespace speedvane::gps_unit {
 
@@ -64,9 +63,10 @@ class Search {
         if (!has_device_file(root)) {
             return;
         }
-        struct stat status {};
-        if (::stat((root / kDeviceFile).c_str(), &status) == 0 &&
-            !m_seen.emplace(status.st_dev, status.st_ino).second) {
+        int error_number = 0;
+        const std::optional<platform::FileIdentity> device_file =
+            platform::identity_at(root / kDeviceFile, error_number);
+        if (device_file && !m_seen.emplace(device_file->device, device_file->index).second) {
             return;
         }
         try {
@@ -80,7 +80,7 @@ class Search {
 
   private:
     FoundUnits m_found;
-    std::set<std::pair<dev_t, ino_t>> m_seen;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_seen;
 };
 
 }  // namespace
