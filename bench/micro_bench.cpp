@@ -121,7 +121,7 @@ void line_shape_form(benchmark::State& state, LineShape (*form)(PaddedLine)) {
     }
 }
 BENCHMARK_CAPTURE(line_shape_form, portable, &line_shape::portable);
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 BENCHMARK_CAPTURE(line_shape_form, sse2, &line_shape::sse2);
 #endif
 

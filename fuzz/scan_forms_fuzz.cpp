@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const LineShape portable = line_shape::portable(line);
         FUZZ_CHECK(portable.comma_count <= LineShape::kCommasKept, "too many commas kept");
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
         FUZZ_CHECK(line_shape::sse2(line) == portable, "the two forms of the line scan differ");
 #endif
         FUZZ_CHECK(portable.quoted == (text.find('"') != std::string_view::npos),
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const unsigned limit : {90u, 180u}) {
             const DecimalMagnitude exact = coordinate_check::portable(line, limit);
             (void)exact;
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
             const DecimalMagnitude fast = coordinate_check::sse2(line, limit);
             FUZZ_CHECK(fast.valid == exact.valid &&
                            (!exact.valid || (fast.negative == exact.negative &&
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* const first = text.data();
     const char* const last = first + size;
     const char* const end = line_end::portable(first, last);
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
     FUZZ_CHECK(line_end::sse2(first, last) == end, "the two forms of the line end search differ");
 #endif
     FUZZ_CHECK(text.substr(0, static_cast<std::size_t>(end - first)).find_first_of("\r\n") ==

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 #include <emmintrin.h>
 #endif
 
@@ -29,7 +29,7 @@ const char* line_end::portable(const char* first, const char* last) {
     return find_line_end_bytewise(first, last);
 }
 
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 const char* line_end::sse2(const char* first, const char* last) {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -47,7 +47,7 @@ const char* line_end::sse2(const char* first, const char* last) {
 #endif
 
 const char* find_line_end(const char* first, const char* last) {
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
     return line_end::sse2(first, last);
 #else
     return line_end::portable(first, last);

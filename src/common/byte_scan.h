@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/scan_forms.h"
+
 namespace speedvane {
 
 // Eight-bytes-at-a-time tests for the scans that run over every byte of a point list. Each
@@ -44,12 +46,13 @@ inline bool all_digits(std::uint64_t word) {
 }  // namespace byte_scan
 
 // The first CR or LF in [first, last), or last. Two forms with the same answer, both built
-// where the processor can run them, so that tests compare them: a portable one that tests
-// eight bytes at a time, and where the processor has SSE2 (every x86-64) one that tests 16.
+// where the processor can run them (see common/scan_forms.h), so that tests compare them: a
+// portable one that tests eight bytes at a time, and where the processor has SSE2 (every
+// x86-64) one that tests 16.
 const char* find_line_end(const char* first, const char* last);
 namespace line_end {
 const char* portable(const char* first, const char* last);
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 const char* sse2(const char* first, const char* last);
 #endif
 }  // namespace line_end

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 #include <emmintrin.h>
 #endif
 
 namespace speedvane {
 namespace {
 
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 [[gnu::always_inline]] inline DecimalMagnitude magnitude_sse2(PaddedLine text, unsigned limit) {
     static_assert(kLinePadding >= 16, "one 16-byte load from the text's start");
     const std::size_t size = text.size();
@@ -64,7 +64,7 @@ namespace {
 
 // Inlined into the two checks, so that only their answer leaves them.
 [[gnu::always_inline]] inline DecimalMagnitude magnitude_of(PaddedLine text, unsigned limit) {
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
     return magnitude_sse2(text, limit);
 #else
     return coordinate_check::portable(text, limit);
@@ -84,7 +84,7 @@ bool is_longitude(PaddedLine text) {
            (magnitude.against_limit < 0 || (magnitude.against_limit == 0 && magnitude.negative));
 }
 
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 DecimalMagnitude coordinate_check::sse2(PaddedLine text, unsigned limit) {
     return magnitude_sse2(text, limit);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/number_reading.h"
+#include "common/scan_forms.h"
 #include "conversion/padded_line.h"
 
 namespace speedvane {
@@ -14,13 +15,13 @@ bool is_longitude(PaddedLine text);
 // The comparison with the limit in two forms with the same answer for every text: the
 // portable one is compare_decimal_magnitude; where the processor has SSE2, a text of up to
 // 16 bytes whose whole part has at most three digits is judged from one load of 16 bytes (the
-// text and its padding), and every other text is left to the portable form. Both are built,
-// so that tests and the fuzz targets compare them.
+// text and its padding), and every other text is left to the portable form. Both are built
+// (see common/scan_forms.h), so that tests and the fuzz targets compare them.
 namespace coordinate_check {
 inline DecimalMagnitude portable(PaddedLine text, unsigned limit) {
     return compare_decimal_magnitude(text.text(), limit);
 }
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 DecimalMagnitude sse2(PaddedLine text, unsigned limit);
 #endif
 }  // namespace coordinate_check

@@ -3,7 +3,7 @@
 #include <array>
 #include <bit>
 
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 #include <emmintrin.h>
 #endif
 
@@ -56,7 +56,7 @@ LineShape portable(PaddedLine line) {
     return shape;
 }
 
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 LineShape sse2(PaddedLine line) {
     // Signed bytes below 0x20 are the controls and, being negative, every byte from 0x80 up;
     // '"' and '&' differ only in bit 2, '<' and '>' only in bit 1, so each pair is one

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/scan_forms.h"
 #include "conversion/padded_line.h"
 
 namespace speedvane {
@@ -36,11 +37,11 @@ struct LineShape {
 // The scan in two forms that give the same answer for every line: a portable one, byte by
 // byte through a table of byte classes, and where the processor has SSE2 (every x86-64) one
 // that looks at 16 bytes at a time and masks off the bytes of its last load beyond the line.
-// Both are built on every machine that can run them, so that tests and the fuzz targets
-// compare them on the same input.
+// Both are built on every machine that can run them (see common/scan_forms.h), so that tests
+// and the fuzz targets compare them on the same input.
 namespace line_shape {
 LineShape portable(PaddedLine line);
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
 inline constexpr bool kHaveSse2 = true;
 LineShape sse2(PaddedLine line);
 #else
@@ -50,7 +51,7 @@ inline constexpr bool kHaveSse2 = false;
 
 // The fastest form the machine has.
 inline LineShape shape_of(PaddedLine line) {
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
     return line_shape::sse2(line);
 #else
     return line_shape::portable(line);

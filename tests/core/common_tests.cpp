@@ -369,7 +369,7 @@ TEST(LineEnd, BothFormsFindTheFirstCrOrLfAtEveryPosition) {
                 const char* const first = line.data();
                 const char* const last = line.data() + line.size();
                 ASSERT_EQ(line_end::portable(first, last) - first, expected);
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
                 ASSERT_EQ(line_end::sse2(first, last) - first, expected);
 #endif
                 ASSERT_EQ(find_line_end(first, last) - first, expected);

@@ -74,7 +74,7 @@ TEST(LineShape, FindsPlainnessCommasAndTheFirstAt) {
         SCOPED_TRACE(c.name);
         Padded padded(c.line, '"');
         EXPECT_EQ(line_shape::portable(padded.line()), c.expected);
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
         EXPECT_EQ(line_shape::sse2(padded.line()), c.expected);
 #endif
     }
@@ -85,9 +85,9 @@ TEST(LineShape, FindsPlainnessCommasAndTheFirstAt) {
 // padding bytes that would change it.
 TEST(LineShape, BothFormsAgreeAtEveryPositionAndLength) {
     if (!line_shape::kHaveSse2) {
-        GTEST_SKIP() << "this processor has the portable form only";
+        GTEST_SKIP() << "this build has the portable form only";
     }
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
     const std::string kinds = std::string(",@\r\n\"&<>\t\x01\x7F\x80\xFF x", 16) + '\0';
     for (std::size_t length = 0; length <= 48; ++length) {
         for (std::size_t at = 0; at < length; ++at) {
@@ -250,7 +250,7 @@ TEST(CoordinateCheck, ComparesExactlyOnTheDigitsInBothForms) {
         EXPECT_EQ(parse_plain_decimal(c.text).has_value(), c.valid);  // the same grammar
         Padded padded(c.text, '9');
         std::vector<DecimalMagnitude> forms = {coordinate_check::portable(padded.line(), 90)};
-#if defined(__SSE2__)
+#if SPEEDVANE_SSE2_SCANS
         forms.push_back(coordinate_check::sse2(padded.line(), 90));
 #endif
         for (const DecimalMagnitude& magnitude : forms) {
