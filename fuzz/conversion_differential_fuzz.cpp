@@ -92,7 +92,8 @@ bool closes_field(const std::string& line, std::size_t at) {
 
 // The fields of a line (quotes already decoded): split at every comma, except inside a field
 // that begins (after blanks) with a double quote closed later on the line by one that only
-// blanks follow up to a comma or the end; every other quote is dropped. Four fields at most.
+// blanks follow up to a comma or the end, in which two quotes in a row are one quote of its
+// text; every other quote is dropped. Four fields at most.
 std::vector<std::string> split_fields(const std::string& line) {
     std::vector<std::string> fields;
     std::size_t at = 0;
@@ -103,17 +104,21 @@ std::vector<std::string> split_fields(const std::string& line) {
             ++open;
         }
         if (open < line.size() && line[open] == '"') {
+            // A doubled quote is one quote of the text; a lone one that closes nothing drops.
+            std::string text;
             std::size_t close = open + 1;
-            while (close < line.size() && !(line[close] == '"' && closes_field(line, close))) {
-                ++close;
+            for (; close < line.size(); ++close) {
+                if (line[close] != '"') {
+                    text += line[close];
+                } else if (close + 1 < line.size() && line[close + 1] == '"') {
+                    text += '"';
+                    ++close;
+                } else if (closes_field(line, close)) {
+                    break;
+                }
             }
             if (close < line.size()) {
-                field = line.substr(at, open - at);
-                for (std::size_t i = open + 1; i < close; ++i) {
-                    if (line[i] != '"') {
-                        field += line[i];
-                    }
-                }
+                field = line.substr(at, open - at) + text;
                 at = close + 1;
             }
         }
@@ -187,8 +192,15 @@ std::string proximity_for(const std::string& speed, const AlertTable& table, con
     std::string distance;
     try {
         distance = get_distance(table, speed, "Fixed.csv", s.notation);
+        // No distance for the speed: the one for an unknown speed, but never for the tag 0.
+        if (distance.empty() && speed != "0") {
+            distance = get_distance(table, "-1", "Fixed.csv", s.notation);
+        }
     } catch (const Failure&) {
         throw LineFailure{FailureKind::TypeMismatch};
+    }
+    if (distance.empty()) {
+        return distance;  // no row serves the point: no Proximity, in both units
     }
     if (s.miles_per_hour) {
         const auto feet = parse_number_strict(distance, s.notation);
@@ -199,7 +211,7 @@ std::string proximity_for(const std::string& speed, const AlertTable& table, con
         return write_pattern(read_number_lenient(general_number_form(*feet / 3.28, kPeriod)), 2,
                              kPeriod);
     }
-    if (!distance.empty() && !parse_plain_decimal(distance)) {
+    if (!parse_plain_decimal(distance)) {
         throw LineFailure{FailureKind::TypeMismatch};
     }
     return distance;
@@ -228,10 +240,11 @@ std::string reference_line(std::string line, const AlertTable& table, const Sett
         append_windows1252_as_utf8(decoded, line);
         line = decoded;
     }
-    const std::vector<std::string> fields = split_fields(line);
-    if (!fields[0].empty() && fields[0][0] == ';') {
+    if (const std::size_t first = line.find_first_not_of('"');
+        first != std::string::npos && line[first] == ';') {
         return {};  // a comment line: its first character without quotes is ';'
     }
+    const std::vector<std::string> fields = split_fields(line);
     if (fields.size() < 2) {
         throw LineFailure{FailureKind::SubscriptOutOfRange};
     }

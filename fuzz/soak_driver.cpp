@@ -31,7 +31,7 @@ enum class Defect {
     SpeedNotANumber,
     EmptySpeed,
     NoComma,
-    NoDistanceForSpeed,
+    DistanceNotANumber,
     kCount
 };
 
@@ -116,8 +116,8 @@ class ListMaker {
                 return "10,20,Cam@";
             case Defect::NoComma:
                 return "just some words";
-            case Defect::NoDistanceForSpeed:
-                return "10,20,Cam@45";
+            case Defect::DistanceNotANumber:
+                return "10,20,Cam@60";  // the table's row for 60 holds no number
             default:
                 std::abort();
         }
@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     host.table.append_row({"Fixed", "30", "100", "2"});
     host.table.append_row({"Fixed", "50", "250", "3"});
     host.table.append_row({"Fixed", "0", "80", "0"});
+    host.table.append_row({"Fixed", "60", "abc", "0"});
     host.table.append_row({"Unknown", "Unknown", "300", "0"});
 
     ListMaker maker(20261221);

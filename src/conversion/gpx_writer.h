@@ -31,7 +31,8 @@ namespace speedvane {
 //
 // A bare waypoint has only its start and end lines; a point without a comment has no cmt
 // line; a Proximity of the empty text has no Proximity line. Texts from the point list are
-// escaped ("&", "<", ">"); the list's double quotes were removed before.
+// escaped ("&", "<", ">"); the list's double quotes were removed before, but for those a
+// quoted field's doubled quotes stand for, which element text holds as they are.
 class GpxWriter {
   public:
     explicit GpxWriter(TextBlock& out) : m_out(out) {}

@@ -68,11 +68,23 @@ bool LineNormaliser::normalise(PaddedLine& line, LineShape& shape, unsigned& for
         rebuilt = true;
     }
     if (shape.quoted) {
+        // A comment line is told by its first character without quotes, before any field is
+        // read (the text of a quoted field may begin with a quote of its own: """;x" is one).
+        if (const std::size_t first = line.text().find_first_not_of('"');
+            first != std::string_view::npos && line[first] == ';') {
+            line = line.from(first);
+            return true;
+        }
         // A quoted field may hold commas: the line is parted where its splitter says, and its
         // shape (plain or not, the '@') is that of the rebuilt line.
         const QuotedLine quoted = m_quoted.split(line.text());
         line = quoted.text;
         shape = shape_of(line);
+        if (shape.quoted) {
+            // A quote the text keeps (from a doubled one) stopped the scan: the '@' is looked
+            // for again, and the line is escaped as it is written.
+            shape.first_at = line.text().find('@');
+        }
         std::copy_n(quoted.separators.begin(), quoted.separator_count, shape.commas);
         shape.comma_count = quoted.separator_count;
         return true;

@@ -30,11 +30,11 @@ struct PointLine {
 // Splits a line at the commas its shape found.
 PointLine split_point_line(PaddedLine line, const LineShape& shape);
 
-// Makes any line of a point list into a line of UTF-8 text without double quotes, the form
-// the fields are split from: a line that is not UTF-8 is read as Windows-1252 (as
-// spreadsheets save lists), and a line with double quotes is rebuilt from its fields by the
-// QuotedLineSplitter (a quoted field keeps its commas; every other quote is removed), its
-// shape's commas then being the splitter's separators.
+// Makes any line of a point list into a line of UTF-8 text without quoting, the form the
+// fields are split from: a line that is not UTF-8 is read as Windows-1252 (as spreadsheets
+// save lists), and a line with double quotes is rebuilt from its fields by the
+// QuotedLineSplitter (a quoted field keeps its commas and its doubled quotes as one quote;
+// every other quote is removed), its shape's commas then being the splitter's separators.
 class LineNormaliser {
   public:
     // Replaces line and its shape by their normal form (the same line when nothing needed

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/number_reading.h"
@@ -16,9 +17,11 @@
 #include "conversion/gpi_waypoints.h"
 #include "conversion/gpx_writer.h"
 #include "conversion/line_shape.h"
+#include "conversion/list_title.h"
 #include "conversion/padded_line.h"
 #include "conversion/point_line.h"
 #include "conversion/point_list_files.h"
+#include "conversion/points_by_speed.h"
 #include "conversion/proximity_memo.h"
 #include "conversion/waypoint.h"
 #include "gpi/creation_time.h"
@@ -39,7 +42,34 @@ class PointListConverter {
           m_always_shown(always_shown),
           m_memo(host.alert_table(), ftitle, host.number_notation(), miles_per_hour),
           m_gpx(gpx_out),
-          m_second_receiver(second_receiver) {}
+          m_second_receiver(second_receiver) {
+        if (auto speed = speed_in_title(ftitle)) {
+            m_title_speed_text.start() = std::move(*speed);
+            m_title_speed = m_title_speed_text.line();
+        }
+    }
+
+    // What the status box says about points whose speed the table has no row for, after the
+    // list's Converted line: none, one or two lines.
+    std::vector<std::string> speed_notes() const {
+        std::vector<std::string> notes;
+        if (const std::uint64_t points = m_unknown_speed_used.points(); points > 0) {
+            const bool one = points == 1;
+            notes.push_back(std::to_string(points) + (one ? " point has " : " points have ") +
+                            (m_unknown_speed_used.speeds() == 1 ? "a speed" : "speeds") +
+                            " with no row in the table (" + m_unknown_speed_used.listing() +
+                            ") and got the distance for an unknown speed");
+        }
+        if (const std::uint64_t points = m_without_distance.points(); points > 0) {
+            const bool one = points == 1;
+            notes.push_back(std::to_string(points) + (one ? " point" : " points") +
+                            " got no alert distance: the table has no row for " +
+                            (one ? "its" : "their") + " speed nor for an unknown speed (" +
+                            m_without_distance.listing() +
+                            "); add a row with the speed Unknown to give them one");
+        }
+        return notes;
+    }
 
     // Converts one line (line_number counts from 1).
     void handle_line(PaddedLine line, std::uint64_t line_number) {
@@ -70,8 +100,14 @@ class PointListConverter {
             write(waypoint);
             return;
         }
-        const PaddedLine speed = point.speed_tag();
-        const bool speed_zero = speed.text() == "0";  // names the point and adds no copy
+        // A point without a speed of its own in a list titled "...@50.csv" is a 50 point, but
+        // its name stays as written.
+        PaddedLine speed = point.speed_tag();
+        const bool own_speed = point.has_speed_tag() && speed.text() != "-1";
+        if (!own_speed && !m_title_speed.empty()) {
+            speed = m_title_speed;
+        }
+        const bool speed_zero = speed.text() == "0";  // wants no alert and adds no copy
         const bool no_speed = speed.text() == "-1";
         // The lookup fails before anything of the point is written (what a failed line wrote
         // would be thrown away with the temporary file anyway).
@@ -79,7 +115,7 @@ class PointListConverter {
         waypoint.proximity = answer.proximity;
         waypoint.speed = answer.speed;
         waypoint.speed_tag = speed;
-        waypoint.name_text = speed_zero ? point.point_name() : point.name;
+        waypoint.name_text = speed_zero && own_speed ? point.point_name() : point.name;
         waypoint.has_comment = point.field_count == 4;
         waypoint.comment = point.comment;
         write(waypoint);
@@ -113,14 +149,21 @@ class PointListConverter {
             case Proximity::Status::SpeedNotANumber:
                 fail(FailureKind::TypeMismatch, {}, line_number,
                      ": the speed " + quoted_for_message(speed.text()) + " is not a number");
-            case Proximity::Status::NoDistance:
-                fail(
-                    FailureKind::TypeMismatch, {}, line_number,
-                    ": no alert distance applies to the speed " + quoted_for_message(speed.text()));
             case Proximity::Status::DistanceNotANumber:
                 fail(FailureKind::TypeMismatch, {}, line_number,
                      ": the alert distance " + quoted_for_message(proximity.distance) +
                          " is not a number");
+        }
+        switch (proximity.source) {
+            case Proximity::Source::SpeedRow:
+            case Proximity::Source::NoAlertWanted:
+                break;
+            case Proximity::Source::UnknownSpeed:
+                m_unknown_speed_used.add(speed.text(), line_number);
+                break;
+            case Proximity::Source::NoRow:
+                m_without_distance.add(speed.text(), line_number);
+                break;
         }
         return answer;
     }
@@ -151,6 +194,10 @@ class PointListConverter {
     ProximityMemo m_memo;
     GpxWriter m_gpx;
     WaypointSink* m_second_receiver;
+    RebuiltLine m_title_speed_text;
+    PaddedLine m_title_speed;  // empty when the title names no speed
+    PointsBySpeed m_unknown_speed_used;
+    PointsBySpeed m_without_distance;
 };
 
 // Hands each waypoint on to two receivers in turn: the GPI file and one of the caller's.
@@ -223,6 +270,13 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     const std::string gpi_path = also_gpi ? gpi_path_for(fname) : std::string();
 
     PointListFiles files(fname, gpx_path, gpi_path);
+    if (auto named = other_units_in_title(ftitle, miles_per_hour)) {
+        const std::string in_use = miles_per_hour ? "MPH" : "KPH";
+        const std::string other = miles_per_hour ? "KPH" : "MPH";
+        host.status("Warning: '" + ftitle + "' is named for " + *named +
+                    " but is converted with the " + in_use + " table; switch the units to " +
+                    other + " if its speeds are in " + (miles_per_hour ? "km/h" : "mph"));
+    }
     PaddedLineReader& reader = files.reader();
     ReplacementFile& gpx_file = files.gpx();
     GpxWriter(gpx_file.buffer()).write_header();
@@ -278,6 +332,9 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     files.replace_gpx(gpi ? &gpi->file() : nullptr);
 
     host.status("Converted '" + ftitle + "' - " + std::to_string(line_count) + " Items");
+    for (const std::string& note : converter.speed_notes()) {
+        host.status(note);
+    }
 
     files.rename_list_to_old();
     return line_count;

@@ -8,6 +8,8 @@
 namespace speedvane {
 namespace {
 
+constexpr std::string_view kUnknownSpeed = "-1";  // the tag of a point without one
+
 // Feet to metres as the alert table's distances are turned into Proximity values: the text
 // read in the user's notation, divided by 3.28 feet per metre, passed through the general
 // number form and read back (which drops digits beyond the fifteenth), then written with two
@@ -41,28 +43,36 @@ void ProximityMemo::start_over() {
     m_lookup.emplace(m_table, m_ftitle, m_notation);
     m_by_row.clear();
     m_by_row.resize(m_table.row_count());
+    m_unknown_by_row.clear();
+    m_unknown_by_row.resize(m_table.row_count());
+    m_no_alert_wanted.reset();
+    m_no_row.reset();
     m_entries.fill(Entry{});
 }
 
-std::unique_ptr<Proximity> ProximityMemo::make_proximity(std::size_t row) const {
+std::unique_ptr<Proximity> ProximityMemo::make_proximity(std::size_t row,
+                                                         Proximity::Source source) const {
     auto proximity = std::make_unique<Proximity>();
+    proximity->source = source;
+    proximity->row = row;
     if (row != 0) {
         proximity->distance = m_table.cell(row, AlertColumn::Distance);
     }
     const std::string& distance = proximity->distance;
-    if (m_miles_per_hour) {
+    if (distance.empty()) {
+        // no Proximity
+    } else if (m_miles_per_hour) {
         if (auto metres = feet_to_metres(distance, m_notation)) {
             proximity->metres = std::move(*metres);
         } else {
-            proximity->status = distance.empty() ? Proximity::Status::NoDistance
-                                                 : Proximity::Status::DistanceNotANumber;
+            proximity->status = Proximity::Status::DistanceNotANumber;
             return proximity;
         }
-    } else if (!distance.empty() && !parse_plain_decimal(distance)) {
+    } else if (!parse_plain_decimal(distance)) {
         proximity->status = Proximity::Status::DistanceNotANumber;
         return proximity;
     } else {
-        proximity->metres = distance;  // written as it stands; empty gives no Proximity
+        proximity->metres = distance;  // written as it stands
     }
     if (!proximity->metres.empty()) {
         proximity->metres_value = parse_plain_decimal(proximity->metres);
@@ -72,22 +82,43 @@ std::unique_ptr<Proximity> ProximityMemo::make_proximity(std::size_t row) const 
 }
 
 const TagAnswer& ProximityMemo::find_and_remember(PaddedLine speed, const Key& key, Entry* set) {
-    static const Proximity kSpeedNotANumber{Proximity::Status::SpeedNotANumber, {}, {}, {}, {}};
+    static const Proximity kSpeedNotANumber = [] {
+        Proximity proximity;
+        proximity.status = Proximity::Status::SpeedNotANumber;
+        return proximity;
+    }();
     static const TagAnswer kNoNumber{&kSpeedNotANumber, std::nullopt};
     std::size_t row = 0;
+    std::unique_ptr<Proximity>* proximity = nullptr;
+    Proximity::Source source = Proximity::Source::SpeedRow;
     try {
         row = m_lookup->find_row(speed.text());
+        if (gives_distance(row)) {
+            proximity = &m_by_row[row];
+        } else if (speed.text() == "0") {
+            row = 0;
+            source = Proximity::Source::NoAlertWanted;
+            proximity = &m_no_alert_wanted;
+        } else if (const std::size_t unknown_speed_row = m_lookup->find_row(kUnknownSpeed);
+                   gives_distance(unknown_speed_row)) {
+            row = unknown_speed_row;
+            source = Proximity::Source::UnknownSpeed;
+            proximity = &m_unknown_by_row[row];
+        } else {
+            row = 0;
+            source = Proximity::Source::NoRow;
+            proximity = &m_no_row;
+        }
     } catch (const Failure&) {
         return kNoNumber;
     }
-    std::unique_ptr<Proximity>& proximity = m_by_row[row];
-    if (!proximity) {
-        proximity = make_proximity(row);
+    if (!*proximity) {
+        *proximity = make_proximity(row, source);
     }
     Entry& entry = set[0].answer.proximity == nullptr ? set[0] : set[1];
     entry.head = key.head;
     entry.size = key.size;
-    entry.answer.proximity = proximity.get();
+    entry.answer.proximity = proximity->get();
     // Read as the lookup reads it, in the user's notation; a tag the table never had to read
     // (a table without data rows) may still be no number.
     const std::optional<double> speed_value = parse_number_strict(speed.text(), m_notation);

@@ -22,11 +22,22 @@ struct Proximity {
     enum class Status {
         Found,               // metres and the extensions block are ready
         SpeedNotANumber,     // the tag is no number (and the table has data rows)
-        NoDistance,          // miles per hour, and no row gives a distance
         DistanceNotANumber,  // the chosen row's distance is no number
     };
+    // Where the distance comes from. A point's speed that no row gives a distance falls back
+    // on the distance for an unknown speed (the list's type first, then type Unknown), so that
+    // no point a table can serve is left without an alert; the GPX name and the speed the
+    // point carries stay its own. The tag 0 asks for no alert and takes no such fallback.
+    enum class Source {
+        SpeedRow,       // the row for the point's speed (or for an unknown speed, without a tag)
+        UnknownSpeed,   // no row for its speed: the row for an unknown speed
+        NoAlertWanted,  // the tag 0 and no row for it: no Proximity
+        NoRow,          // no row for its speed nor for an unknown speed: no Proximity
+    };
     Status status = Status::Found;
-    std::string metres;  // the Proximity text in metres; empty when the point has none
+    Source source = Source::SpeedRow;
+    std::size_t row = 0;  // the data row the distance comes from; 0 for none
+    std::string metres;   // the Proximity text in metres; empty when the point has none
     std::optional<double> metres_value;  // that text read as a number, once; none when empty
     std::string extensions;              // the waypoint's GPX extensions block with that Proximity
     std::string distance;                // the distance cell as the table holds it, for messages
@@ -101,7 +112,10 @@ class ProximityMemo {
         return key;
     }
     const TagAnswer& find_and_remember(PaddedLine speed, const Key& key, Entry* set);
-    std::unique_ptr<Proximity> make_proximity(std::size_t row) const;
+    std::unique_ptr<Proximity> make_proximity(std::size_t row, Proximity::Source source) const;
+    bool gives_distance(std::size_t row) const {
+        return row != 0 && !m_table.cell(row, AlertColumn::Distance).empty();
+    }
     void start_over();
 
     const AlertTable& m_table;
@@ -110,7 +124,10 @@ class ProximityMemo {
     bool m_miles_per_hour;
     std::uint64_t m_revision;
     std::optional<DistanceLookup> m_lookup;
-    std::vector<std::unique_ptr<Proximity>> m_by_row;  // row 0: no row applies
+    std::vector<std::unique_ptr<Proximity>> m_by_row;          // the row for the speed
+    std::vector<std::unique_ptr<Proximity>> m_unknown_by_row;  // the row for an unknown speed
+    std::unique_ptr<Proximity> m_no_alert_wanted;
+    std::unique_ptr<Proximity> m_no_row;
     std::array<Entry, kWays << kSetBits> m_entries;
     std::array<std::string, kWays << kSetBits> m_long_tags;  // beside the entries, by place
 };

@@ -45,6 +45,9 @@ QuotedLine QuotedLineSplitter::split(std::string_view line) {
             for (; at != end; ++at) {
                 if (*at != '"') {
                     *out++ = *at;
+                } else if (at + 1 != end && at[1] == '"') {
+                    *out++ = '"';  // a doubled quote is one quote of the text
+                    ++at;
                 } else if (closes_field(at, end)) {
                     break;
                 }

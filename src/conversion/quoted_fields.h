@@ -15,15 +15,17 @@ namespace speedvane {
 //   quote on the line is followed by nothing but blanks up to a comma or the line's end; the
 //   first such quote closes it. Its commas do not split it, and the opening and closing quotes
 //   are not part of its text; the blanks around them are;
-// - every other double quote is removed wherever it stands (a quote inside a quoted field, a
-//   quote within an unquoted field, an opening quote that nothing closes), and every other
-//   field ends at the next comma, exactly as in a line without quotes;
+// - inside a quoted field two double quotes in a row are one double quote of its text (as
+//   spreadsheets write a quote), and never close it;
+// - every other double quote is removed wherever it stands (a lone quote inside a quoted
+//   field, a quote within an unquoted field, an opening quote that nothing closes), and every
+//   other field ends at the next comma, exactly as in a line without quotes;
 // - fields after the fourth are ignored.
-// So a line whose quoted fields hold no comma gives the same fields as the same line with
-// every quote removed. Blanks are spaces and tabs.
+// So a line whose quoted fields hold no comma and no doubled quote gives the same fields as
+// the same line with every quote removed. Blanks are spaces and tabs.
 struct QuotedLine {
     // The fields' texts in order, a comma between each two, padded as a line from the reader
-    // is. The first character is that of the line with every quote removed.
+    // is. The only double quotes left are those a quoted field's doubled quotes stand for.
     PaddedLine text;
     // Where text is parted into fields: the positions of the commas between them, not of those
     // inside a field. One fewer than the fields.

@@ -9,8 +9,9 @@
 namespace speedvane {
 
 // One waypoint as the conversion produces it from a point line, for every writer of an output
-// file. Texts are UTF-8 as they stand in the normalised line (no double quotes), not escaped
-// for any format; a writer escapes what its format needs.
+// file. Texts are UTF-8 as they stand in the normalised line (no double quotes but those a
+// quoted field's doubled quotes stand for), not escaped for any format; a writer escapes what
+// its format needs.
 //
 // A line of two fields gives a bare waypoint: coordinates only. A line with a name gives a
 // waypoint with name, comment when the line has one, and its Proximity; with the Always Shown

@@ -318,21 +318,29 @@ TEST(ProximityMemo, SeesEditsMadeBetweenLookups) {
 
 TEST(ProximityMemo, AnswersEveryKindOfTagAgainAndAgain) {
     const AlertTable table = memo_table();
+    using Source = Proximity::Source;
     struct Case {
         std::string tag;
         Proximity::Status status;
         std::string metres;
         std::optional<double> speed;  // the tag as the waypoint carries it
+        Source source = Source::SpeedRow;
+        std::size_t row = 0;
     };
     const std::vector<Case> cases = {
-        {"30", Proximity::Status::Found, "500", 30},
-        {"-1", Proximity::Status::Found, "300", std::nullopt},
-        {"-1.0", Proximity::Status::Found, "300", std::nullopt},
-        {"123456789", Proximity::Status::Found, "900", 123456789},  // longer than eight bytes
-        {"123456780", Proximity::Status::Found, "800", 123456780},  // the same first eight bytes
-        {"12345678", Proximity::Status::Found, "", 12345678},       // no row: kph has no Proximity
+        {"30", Proximity::Status::Found, "500", 30, Source::SpeedRow, 1},
+        {"-1", Proximity::Status::Found, "300", std::nullopt, Source::SpeedRow, 2},
+        {"-1.0", Proximity::Status::Found, "300", std::nullopt, Source::SpeedRow, 2},
+        {"123456789", Proximity::Status::Found, "900", 123456789, Source::SpeedRow,
+         4},  // > 8 bytes
+        {"123456780", Proximity::Status::Found, "800", 123456780, Source::SpeedRow, 5},  // same 8
+        // No row for the speed: the Fixed row for an unknown speed; the speed stays the tag's.
+        {"12345678", Proximity::Status::Found, "300", 12345678, Source::UnknownSpeed, 2},
+        {"55", Proximity::Status::Found, "300", 55, Source::UnknownSpeed, 2},
+        {"30.0", Proximity::Status::Found, "300", 30, Source::UnknownSpeed, 2},
+        {"50", Proximity::Status::Found, "300", 50, Source::UnknownSpeed, 2},  // empty distance
+        {"0", Proximity::Status::Found, "", std::nullopt, Source::NoAlertWanted, 0},
         {"40", Proximity::Status::DistanceNotANumber, "", 40},
-        {"50", Proximity::Status::Found, "", 50},  // an empty distance; no Unknown row for 50
         {"fast", Proximity::Status::SpeedNotANumber, "", std::nullopt},
         {"", Proximity::Status::SpeedNotANumber, "", std::nullopt},
     };
@@ -346,6 +354,8 @@ TEST(ProximityMemo, AnswersEveryKindOfTagAgainAndAgain) {
             EXPECT_EQ(proximity.status, c.status);
             if (c.status == Proximity::Status::Found) {
                 EXPECT_EQ(proximity.metres, c.metres);
+                EXPECT_EQ(proximity.source, c.source);
+                EXPECT_EQ(proximity.row, c.row);
                 EXPECT_EQ(proximity.extensions.find("<Proximity>") != std::string::npos,
                           !c.metres.empty());
                 EXPECT_EQ(proximity.metres_value, c.metres.empty()
@@ -381,18 +391,44 @@ TEST(ProximityMemo, CarriesTheTagsSpeedInTheUsersNotation) {
     }
 }
 
-TEST(ProximityMemo, FeetBecomeMetresOrSayWhyNot) {
-    AlertTable table;
-    table.set_titles(alert_table_titles("mph"));
-    table.append_row({"Fixed", "30", "100", ""});
-    table.append_row({"Fixed", "40", "", ""});
-    ProximityMemo memo(table, "Fixed.csv", NumberNotation::period(), true);
-    Padded thirty("30");
-    Padded forty("40");
-    Padded fifty("50");
-    EXPECT_EQ(memo.find(thirty.line()).proximity->metres, "30.49");
-    EXPECT_EQ(memo.find(forty.line()).proximity->status, Proximity::Status::NoDistance);
-    EXPECT_EQ(memo.find(fifty.line()).proximity->status, Proximity::Status::NoDistance);
+// In both units a speed without a row takes the distance for an unknown speed, of the list's
+// type before type Unknown; only a table without any such row leaves the point without one.
+TEST(ProximityMemo, SpeedsWithoutARowFallBackOnTheUnknownSpeedInBothUnits) {
+    using Source = Proximity::Source;
+    for (const bool mph : {true, false}) {
+        SCOPED_TRACE(mph ? "mph" : "kph");
+        AlertTable table;
+        table.set_titles(alert_table_titles(mph ? "mph" : "kph"));
+        table.append_row({"Fixed", "30", "100", ""});
+        table.append_row({"Fixed", "40", "", ""});
+        ProximityMemo memo(table, "Fixed.csv", NumberNotation::period(), mph);
+        Padded thirty("30");
+        Padded forty("40");
+        Padded fifty("50");
+        Padded zero("0");
+        Padded none("-1");
+        EXPECT_EQ(memo.find(thirty.line()).proximity->metres, mph ? "30.49" : "100");
+        for (Padded* tag : {&forty, &fifty, &none}) {
+            const Proximity& proximity = *memo.find(tag->line()).proximity;
+            EXPECT_EQ(proximity.status, Proximity::Status::Found);
+            EXPECT_EQ(proximity.source, Source::NoRow);
+            EXPECT_EQ(proximity.metres, "");
+        }
+        EXPECT_EQ(memo.find(zero.line()).proximity->source, Source::NoAlertWanted);
+
+        table.append_row({"Unknown", "Unknown", "250", ""});
+        EXPECT_EQ(memo.find(fifty.line()).proximity->source, Source::UnknownSpeed);
+        EXPECT_EQ(memo.find(fifty.line()).proximity->metres, mph ? "76.22" : "250");
+        EXPECT_EQ(memo.find(fifty.line()).proximity->row, 3u);
+        EXPECT_EQ(memo.find(none.line()).proximity->source, Source::SpeedRow);
+        table.append_row({"Fixed", "unknown", "328", ""});  // the list's type comes first
+        EXPECT_EQ(memo.find(forty.line()).proximity->metres, mph ? "100.00" : "328");
+        EXPECT_EQ(memo.find(forty.line()).proximity->row, 4u);
+        EXPECT_EQ(memo.find(zero.line()).proximity->source, Source::NoAlertWanted);
+        table.append_row({"Fixed", "0", "10", ""});
+        EXPECT_EQ(memo.find(zero.line()).proximity->source, Source::SpeedRow);  // a row of its own
+        EXPECT_EQ(memo.find(zero.line()).proximity->row, 5u);
+    }
 }
 
 }  // namespace

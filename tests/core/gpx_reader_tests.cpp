@@ -152,11 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {52.25, -1.5, "Caf\xC3\xA9-30", ""},
                     {-3, 2, "Caf\xC3\xA9 UTF-8", ""}},
                    "30.49\n30.49\n76.22\n"},
+        // The tag 0 asks for no alert: a waypoint without a Proximity.
         ReaderCase{"kph_without_a_distance",
-                   "1,2,Nowhere@45\r\n",
+                   "1,2,Nowhere@0\r\n",
                    false,
                    false,
-                   {{2, 1, "Nowhere@45", ""}},
+                   {{2, 1, "Nowhere", ""}},
                    ""}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
 

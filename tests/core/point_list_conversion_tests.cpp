@@ -186,11 +186,11 @@ TEST_F(ConversionTest, FeetBecomeMetresWithTwoDecimalsInEveryNotation) {
 TEST_F(ConversionTest, KphDistancesAreWrittenAsTheyStand) {
     host.mph = false;
     host.table.set_cell(1, AlertColumn::Distance, "12.5");
-    convert_list("1,2,Cam@30\r\n3,4,Cam@45\r\n");
-    EXPECT_EQ(gpx(),
-              kHeader + waypoint("2", "1", line("name", "Cam@30") + extension_block("12.5")) +
-                  // no row for 45: the block without a Proximity element
-                  waypoint("4", "3", line("name", "Cam@45") + extension_block("")) + kFooter);
+    convert_list("1,2,Cam@30\r\n3,4,Cam@0\r\n");
+    EXPECT_EQ(gpx(), kHeader +
+                         waypoint("2", "1", line("name", "Cam@30") + extension_block("12.5")) +
+                         // the tag 0 and no row for it: the block without a Proximity element
+                         waypoint("4", "3", line("name", "Cam") + extension_block("")) + kFooter);
     EXPECT_EQ(host.status_box, "Converted 'Fixed.csv' - 2 Items\r\n");
 }
 
@@ -223,6 +223,7 @@ TEST_F(ConversionTest, PointLines) {
         {"fifth and later fields ignored", "1,2,Cam@30,Note,x,y\r\n", false,
          waypoint("2", "1", line("name", "Cam@30") + line("cmt", "Note") + p400)},
         {"comment line", ";1,2,Cam\r\n", true, ""},
+        {"comment line behind quotes", "\"\"\";1,2,\"\"Cam\"\r\n", true, ""},
         {"blank before coordinates stays", " 1, 2,Cam\r\n", false,
          waypoint(" 2", " 1", line("name", "Cam") + p250)},
         {"reserved characters escaped", "1,2,A&B <1>@30,x>y & z\r\n", true,
@@ -248,6 +249,35 @@ TEST_F(ConversionTest, PointLines) {
         convert_list(c.list);
         EXPECT_EQ(errors(), "");
         EXPECT_EQ(gpx(), kHeader + c.body + kFooter);
+    }
+}
+
+// A table without a row for an unknown speed cannot serve points whose speed has no row:
+// they get no Proximity in either unit, the list converts, and one line names them.
+TEST_F(ConversionTest, PointsNoRowServesAreNamedInAStatusLineInBothUnits) {
+    host.table.clear_data_rows();
+    host.table.append_row({"Fixed", "30", "328", ""});
+    host.table.append_row({"Unknown", "60", "500", ""});
+    for (const bool mph : {true, false}) {
+        SCOPED_TRACE(mph ? "mph" : "kph");
+        host.mph = mph;
+        host.status_box.clear();
+        host.fake_dialogs.messages.clear();
+        convert_list("1,2,Cam@30\r\n3,4,Cam@45\r\n5,6,Cam\r\n7,8,Cam@0\r\n9,10,Cam@45\r\n");
+        EXPECT_EQ(errors(), "");
+        EXPECT_EQ(gpx(),
+                  kHeader +
+                      waypoint("2", "1",
+                               line("name", "Cam@30") + extension_block(mph ? "100.00" : "328")) +
+                      waypoint("4", "3", line("name", "Cam@45") + extension_block("")) +
+                      waypoint("6", "5", line("name", "Cam") + extension_block("")) +
+                      waypoint("8", "7", line("name", "Cam") + extension_block("")) +
+                      waypoint("10", "9", line("name", "Cam@45") + extension_block("")) + kFooter);
+        EXPECT_EQ(host.status_box,
+                  "Converted 'Fixed.csv' - 5 Items\r\n"
+                  "3 points got no alert distance: the table has no row for their speed nor for "
+                  "an unknown speed (45 in lines 2 and 5, no speed in line 3); add a row with the "
+                  "speed Unknown to give them one\r\n");
     }
 }
 
@@ -318,9 +348,6 @@ TEST_F(ConversionTest, LineFailuresLeaveEverythingAsItWas) {
          "Error : Type mismatch in line 1 of 'Fixed.csv': the speed '' is not a number"},
         {"second at sign", "1,2,A@B@30\r\n", true,
          "Error : Type mismatch in line 1 of 'Fixed.csv': the speed 'B@30' is not a number"},
-        {"mph without a row", "1,2,Cam@45\r\n", true,
-         "Error : Type mismatch in line 1 of 'Fixed.csv': no alert distance applies to the "
-         "speed '45'"},
         {"header line", "lon,lat,name,comment\r\n1,2\r\n", true,
          "Error : Invalid latitude 'lat' in line 1 of 'Fixed.csv'"},
         {"latitude beyond 90", "1,90.5\r\n", true,

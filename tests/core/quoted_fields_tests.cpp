@@ -58,7 +58,18 @@ TEST(QuotedLineSplitter, QuotedFieldsKeepTheirCommas) {
         {"a quote inside a quoted field is removed",
          R"(1,2,"Say "hi there" now,x")",
          {"1", "2", "Say hi there now,x"}},
-        {"doubled quotes are removed too", R"(1,2,"a""b,c")", {"1", "2", "ab,c"}},
+        {"a doubled quote is one quote of the text", R"(1,2,"a""b,c")", {"1", "2", "a\"b,c"}},
+        {"doubled quotes around a word",
+         R"(1,2,"The ""Bridge"" camera@30",x)",
+         {"1", "2", "The \"Bridge\" camera@30", "x"}},
+        {"a doubled quote right before the closing one",
+         R"(1,2,"12"" gauge""",x)",
+         {"1", "2", "12\" gauge\"", "x"}},
+        {"a field of one quote", R"(1,2,"""",x)", {"1", "2", "\"", "x"}},
+        {"doubled quotes outside a quoted field are removed",
+         R"(1,2,a""b,x)",
+         {"1", "2", "ab", "x"}},
+        {"a doubled quote never closes the field", R"(1,2,"a"",b",c)", {"1", "2", "a\",b", "c"}},
         {"the first quote before a comma closes the field",
          R"(1,2,"Say "hi", now",x)",
          {"1", "2", "Say hi", " now"}},
@@ -87,9 +98,9 @@ TEST(QuotedLineSplitter, QuotedFieldsKeepTheirCommas) {
     }
 }
 
-// A quoted field that holds no comma gives the same text as the same field with every quote
-// removed: lines made of such fields split exactly as "remove every quote, then split at every
-// comma" does, whatever blanks and stray quotes they hold.
+// A quoted field that holds no comma and no doubled quote gives the same text as the same
+// field with every quote removed: lines made of such fields split exactly as "remove every
+// quote, then split at every comma" does, whatever blanks and stray quotes they hold.
 TEST(QuotedLineSplitter, WithoutCommasInQuotesSplitsLikeQuoteRemoval) {
     std::mt19937 random(14);
     const std::string alphabet = "ab@1 \"";
@@ -112,6 +123,13 @@ TEST(QuotedLineSplitter, WithoutCommasInQuotesSplitsLikeQuoteRemoval) {
             }
             const std::size_t first = field.find_first_not_of(' ');
             if (opened) {
+                // No doubled quote inside: that would be a quote of the text.
+                for (std::size_t at; (at = field.find("\"\"")) != std::string::npos;) {
+                    field.erase(at, 1);
+                }
+                if (field.back() == '"' && field.size() - 1 > field.find('"')) {
+                    field.pop_back();
+                }
                 // Closed inside the field, so that no quoted field spans a comma.
                 field += '"' + std::string(static_cast<std::size_t>(pick(2)), ' ');
             } else if (first != std::string::npos && field[first] == '"') {
@@ -178,7 +196,7 @@ TEST_F(QuotedListTest, QuotesWithoutCommasGiveTheGoldenFiles) {
         "\"-0.3000\",\"51.7000\"\r\n",
         "\"\"; speed \"cameras\r\n"
         "-0.1234,51.5678,Cam\"era@\"30,\"On \"the\" bridge\"\r\n"
-        "-0.2000,\"51.6000\"\"\",Junction\"\r\n"
+        "-0.2000,51.6000\"\",Junction\"\r\n"
         "-0.3000,51.7000\"\r\n",
     };
     for (bool always : {false, true}) {
@@ -228,6 +246,12 @@ TEST_F(QuotedListTest, QuotedCommasStayInTheNameAndTheComment) {
          waypoint("2", "1",
                   testing::element_line("name", "Caf\xC3\xA9, Rue") +
                       testing::element_line("cmt", "\xE2\x82\xAC 5") + p250)},
+        {"a doubled quote is one quote, and the speed tag after it counts",
+         "1,2,\"The \"\"Bridge\"\" camera@30\",\"said \"\"slow\"\"\"\r\n", true,
+         waypoint("2", "1",
+                  testing::element_line("name", "The \"Bridge\" camera@30") +
+                      testing::element_line("cmt", "said \"slow\"") + p30) +
+             waypoint("2", "1", testing::element_line("name", "The \"Bridge\" camera-30") + p30)},
         {"a quoted comment mark is a comment line", "\";1,2,Cam\",x\r\n1,2\r\n", false,
          waypoint("2", "1", "")},
     };
