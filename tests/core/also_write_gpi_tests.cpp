@@ -165,6 +165,29 @@ TEST_F(GpiConversionTest, KilometresPerHourReadTheSpeedInKph) {
     EXPECT_FALSE(points[1].has_alert) << "no row applies: an empty Proximity, no alert";
 }
 
+// The speed alert keeps the point's own speed when its distance is the one for an unknown
+// speed, and a speed at the end of the title is the speed of the points without one.
+TEST_F(GpiConversionTest, SpeedAlertsKeepThePointsSpeed) {
+    host.mph = false;
+    host.table = AlertTable();
+    host.table.set_titles(alert_table_titles("kph"));
+    host.table.append_row({"Unknown", "50", "200", "2"});
+    host.table.append_row({"Unknown", "Unknown", "300", ""});
+    convert_list("13.4,52.5,Blitzer@55\r\n13.5,52.6,Ohne\r\n13.6,52.7,Depot@0\r\n",
+                 "Radar@50.csv");
+    ASSERT_EQ(errors(), "");
+    const auto points = gpi_points("Radar@50.gpi");
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].name, "Blitzer@55");
+    EXPECT_EQ(points[0].alert.proximity_metres, 300);
+    EXPECT_EQ(points[0].alert.speed_centimetres_per_second, 1528);  // 55 km/h
+    EXPECT_EQ(points[1].name, "Ohne");
+    EXPECT_EQ(points[1].alert.proximity_metres, 200);
+    EXPECT_EQ(points[1].alert.speed_centimetres_per_second, 1389);  // 50 km/h, from the title
+    EXPECT_EQ(points[2].name, "Depot");
+    EXPECT_FALSE(points[2].has_alert) << "the tag 0 wants no alert";
+}
+
 TEST_F(GpiConversionTest, WithoutTheMarkNoGpiFileIsWritten) {
     host.gpi = false;
     convert_list(kWorkedExample);
