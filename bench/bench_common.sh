@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmark scripts, from the project's root: the tools they need, the release
 # build of their drivers, a folder for their files, and the timing and verdict helpers.
 
@@ -52,6 +53,7 @@ check() {
         echo "PASS  $name"
     else
         echo "FAIL  $name"
+        # shellcheck disable=SC2034  # the sourcing script's exit status
         status=1
     fi
 }

@@ -32,7 +32,8 @@ shot() {
     local xvfb=$!
     exec 3>&-
     until [ -s "$work/display" ]; do sleep 0.1; done
-    local display=":$(head -n1 "$work/display")"
+    local display
+    display=":$(head -n1 "$work/display")"
     DISPLAY=$display openbox >/dev/null 2>&1 &
     local wm=$!
     sleep 1
@@ -49,6 +50,7 @@ shot() {
     DISPLAY=$display xdotool windowactivate --sync "$window"
     sleep 0.5
     if [ -n "$keys" ]; then
+        # shellcheck disable=SC2086  # several key names, split into one word each
         DISPLAY=$display xdotool key $keys
         sleep 0.7
     fi

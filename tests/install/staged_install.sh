@@ -52,6 +52,7 @@ case "$who" in
         ;;
 esac
 
+# shellcheck source=../support/x_session.sh
 source "$(cd "$(dirname "$0")/../support" && pwd)/x_session.sh"
 fail_label=$who
 chmod 755 "$work"
@@ -66,7 +67,7 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&
 program="$stage/usr/bin/speedvane"
 delivered="$stage/usr/share/speedvane"
 [ -x "$program" ] || fail "no $program installed"
-[ -f "$delivered/mph.csv" ] && [ -f "$delivered/kph.csv" ] || fail "no unit files in $delivered"
+{ [ -f "$delivered/mph.csv" ] && [ -f "$delivered/kph.csv" ]; } || fail "no unit files in $delivered"
 [ ! -e "$stage/usr/bin/mph.csv" ] || fail "a unit file beside the installed executable"
 
 listing() {
@@ -90,7 +91,7 @@ start_program() {
     "${as_user[@]}" env HOME="$user/home" XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" \
         XDG_RUNTIME_DIR="$user/runtime" "$program" >>"$work/app.log" 2>&1 &
     app_pid=$!
-    wait_for_main_window
+    wait_for_main_window "the Speedvane window"
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
     sleep 0.5
 }

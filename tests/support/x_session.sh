@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that drive the real program under a real X server. It gives them a
 # work folder that is removed at exit together with every process they started (the X server,
 # the window manager, the program in app_pid), the failure and polling helpers, and a display
@@ -45,6 +46,7 @@ main_window_shown() {
 # the argument names the wait in a failure line.
 wait_for_main_window() {
     wait_for "${1:-the Speedvane window}" main_window_shown
+    # shellcheck disable=SC2034  # for the sourcing script
     window=$(find_window '^Speedvane$')
 }
 
@@ -56,7 +58,8 @@ start_display() {
     xvfb_pid=$!
     exec 3>&-
     wait_for "Xvfb" test -s "$work/display"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    DISPLAY=":$(head -n1 "$work/display")"
+    export DISPLAY
     unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
     openbox >"$work/openbox.log" 2>&1 &
     wm_pid=$!

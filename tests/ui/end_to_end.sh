@@ -24,8 +24,10 @@ for tool in Xvfb openbox wmctrl xdotool import; do
 done
 
 # Under AddressSanitizer, leaks of system libraries are not the program's.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 
+# shellcheck source=../support/x_session.sh
 source "$(cd "$(dirname "$0")/../support" && pwd)/x_session.sh"
 
 program="$work/program"
@@ -43,7 +45,7 @@ start_display
 # A file on the command line is converted as soon as the window is up.
 "$program/speedvane" "$lists/Given.csv" >"$work/app.log" 2>&1 &
 app_pid=$!
-wait_for_main_window
+wait_for_main_window "the Speedvane window"
 wait_for "Given.gpx" test -s "$lists/Given.gpx"
 wait_for "Given.csv.old" test -f "$lists/Given.csv.old"
 grep -q '<Proximity>' "$lists/Given.gpx" || fail "Given.gpx holds no proximity distance"
@@ -112,7 +114,7 @@ error_shown() {
 }
 wait_for "the error box" error_shown
 [ -z "$(find "$lists" -name '*.tmp')" ] || fail "a temporary file was left: $(ls -A "$lists")"
-[ -f "$lists/Big.csv" ] && [ ! -e "$lists/Big.gpx" ] || fail "left: $(ls -A "$lists")"
+{ [ -f "$lists/Big.csv" ] && [ ! -e "$lists/Big.gpx" ]; } || fail "left: $(ls -A "$lists")"
 xdotool key Return
 wmctrl -F -c Speedvane
 wait_for "the program to end" program_ended
@@ -148,7 +150,7 @@ if [ $((aw * ah)) -lt $((bw * bh)) ]; then
 fi
 cx=$((bx + bw / 2))
 cy=$((by + bh / 2))
-[ "$cx" -ge "$ax" ] && [ "$cx" -le $((ax + aw)) ] && [ "$cy" -ge "$ay" ] && [ "$cy" -le $((ay + ah)) ] ||
+{ [ "$cx" -ge "$ax" ] && [ "$cx" -le $((ax + aw)) ] && [ "$cy" -ge "$ay" ] && [ "$cy" -le $((ay + ah)) ]; } ||
     fail "the start-up box ($bx,$by ${bw}x$bh) is not over the main window ($ax,$ay ${aw}x$ah)"
 xdotool key Return
 sleep 0.5
