@@ -1,13 +1,12 @@
 #!/bin/bash
-# The real program in a real X server: the built executable in a program folder of its own,
-# a point list named on the command line converted at start, one converted through Ctrl+O and
-# the file-open dialog and one through the File menu (driven with xdotool), a close request
-# from a window manager, and the settings file it leaves behind. Then a run under a file size
-# limit that a GPX file exceeds, and a start without unit files: the box that reports it opens
-# over the main window.
+# The real program in a real X server with a window manager, driven as a user drives it: with
+# the keyboard, each step waiting for the state it needs (a window shown, the focus, a file on
+# disk) instead of for a fixed time. Each scenario starts a program of its own in a program
+# folder of its own and is named in its output and in any failure.
 #
 # Usage: end_to_end.sh <speedvane executable> <folder with mph.csv and kph.csv> <screenshot>
-# Exits 77 (skipped) when Xvfb, openbox, wmctrl, xdotool or ImageMagick's import is missing.
+# Exits 77 (skipped) when Xvfb, openbox, wmctrl, xdotool, xprop or ImageMagick's import is
+# missing.
 set -u
 
 executable=$1
@@ -16,150 +15,225 @@ screenshot=$3
 readonly SKIPPED=77
 readonly WAIT_SECONDS=30
 
-for tool in Xvfb openbox wmctrl xdotool import; do
+for tool in Xvfb openbox wmctrl xdotool xprop xwininfo import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool imagemagick)"
+        echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool x11-utils imagemagick)"
         exit $SKIPPED
     fi
 done
 
 # Under AddressSanitizer, leaks of system libraries are not the program's.
-LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # shellcheck source=../support/x_session.sh
-source "$(cd "$(dirname "$0")/../support" && pwd)/x_session.sh"
+source "$here/../support/x_session.sh"
 
-program="$work/program"
 lists="$work/lists"
-mkdir -p "$program" "$lists"
-cp "$executable" "$program/speedvane"
-cp "$unit_files/mph.csv" "$unit_files/kph.csv" "$program/"
-for name in Fixed Given "Fixed Menu"; do
+mkdir -p "$lists"
+write_list() {
     printf '%s\r\n' ';fixed cameras' '-1.5,51.5,"Camera@30","High Street"' '-1.6,51.6,Camera@50' \
-        '-1.7,51.7,Camera' >"$lists/$name.csv"
-done
+        '-1.7,51.7,Camera' >"$lists/$1.csv"
+}
 
-start_display
+# ---- Helpers: the program, its windows and the keyboard focus
 
-# A file on the command line is converted as soon as the window is up.
-"$program/speedvane" "$lists/Given.csv" >"$work/app.log" 2>&1 &
-app_pid=$!
-wait_for_main_window "the Speedvane window"
-wait_for "Given.gpx" test -s "$lists/Given.gpx"
-wait_for "Given.csv.old" test -f "$lists/Given.csv.old"
-grep -q '<Proximity>' "$lists/Given.gpx" || fail "Given.gpx holds no proximity distance"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 0.5
-
-dialog_shown() { [ -n "$(find_window '^Open$')" ]; }
-dialog_gone() { [ -z "$(find_window '^Open$')" ]; }
-# Ctrl+O: "Select and Convert Files".
-xdotool key ctrl+o
-wait_for "the file-open dialog after Ctrl+O" dialog_shown
-sleep 0.5
-xdotool type --delay 15 "$lists/Fixed.csv"
-xdotool key Return
-wait_for "Fixed.gpx" test -s "$lists/Fixed.gpx"
-wait_for "Fixed.csv.old" test -f "$lists/Fixed.csv.old"
-grep -q '<Proximity>' "$lists/Fixed.gpx" || fail "Fixed.gpx holds no proximity distance"
-wait_for "the dialog to close" dialog_gone
-sleep 0.5
-
-# "Select and Convert Files" is the first item of the File menu, the menu bar's first title.
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-xdotool mousemove --window "$window" 12 8 click 1
-sleep 0.5
-xdotool key Down Return
-wait_for "the file-open dialog from the menu" dialog_shown
-sleep 0.5
-xdotool type --delay 15 "$lists/Fixed Menu.csv"
-xdotool key Return
-wait_for "Fixed Menu.gpx" test -s "$lists/Fixed Menu.gpx"
-sleep 0.5
-import -window root "$screenshot" || fail "no screenshot"
-
-# A close request as from the close box, sent by the window manager.
-wmctrl -F -c Speedvane
+# A program folder of its own: the executable, and the unit files unless told "bare".
+new_program_folder() {
+    program="$work/program-$scenario"
+    mkdir -p "$program"
+    cp "$executable" "$program/speedvane"
+    if [ "${1:-}" != bare ]; then
+        cp "$unit_files/mph.csv" "$unit_files/kph.csv" "$program/"
+    fi
+}
+# Starts the program of the scenario with the arguments and waits for its main window.
+start_program() {
+    "$program/speedvane" "$@" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for_main_window "the Speedvane window"
+}
 program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for "the program to end" program_ended
-wait "$app_pid"
-status=$?
-app_pid=""
-[ $status -eq 0 ] || fail "the program ended with status $status"
-
-expected=$(printf 'units=mph\r\nalways=False\r\n')
-[ -f "$program/settings.ini" ] || fail "no settings.ini written at close"
-[ "$(cat "$program/settings.ini")" = "$expected" ] ||
-    fail "settings.ini holds $(od -c "$program/settings.ini")"
-# Under a file size limit (ulimit -f) that a GPX file exceeds, its write fails with an error box
-# and the program goes on, instead of being ended by SIGXFSZ with its temporary file left.
-awk 'BEGIN { for (i = 0; i < 20000; i++) printf "-1.5,51.5,Camera@30,a comment that makes the GPX file grow\r\n" }' \
-    >"$lists/Big.csv"
-(ulimit -f 500 && exec "$program/speedvane") >"$work/app.log" 2>&1 &
-app_pid=$!
-wait_for_main_window "the Speedvane window under a file size limit"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 0.5
-xdotool mousemove --window "$window" 12 8 click 1
-sleep 0.5
-xdotool key Down Return
-wait_for "the file-open dialog" dialog_shown
-sleep 0.5
-xdotool type --delay 15 "$lists/Big.csv"
-xdotool key Return
+# The program's visible windows, one id a line.
+program_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null; }
+window_type() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null; }
+active_window() { xdotool getactivewindow 2>/dev/null; }
+is_active() { [ "$(active_window)" = "$1" ]; }
+active_window_named() { [ "$(xdotool getwindowname "$(active_window)" 2>/dev/null)" = "$1" ]; }
+menu_open() {
+    local id
+    for id in $(program_windows); do
+        window_type "$id" | grep -q _NET_WM_WINDOW_TYPE_DROPDOWN_MENU && return 0
+    done
+    return 1
+}
+no_dialog() { [ -z "$(find_window '^Open$')" ]; }
 error_shown() {
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended under the file size limit"
-    [ -n "$(find_window '^An error has occured$')" ]
+    active_window_named "An error has occured"
 }
-wait_for "the error box" error_shown
-[ -z "$(find "$lists" -name '*.tmp')" ] || fail "a temporary file was left: $(ls -A "$lists")"
-{ [ -f "$lists/Big.csv" ] && [ ! -e "$lists/Big.gpx" ]; } || fail "left: $(ls -A "$lists")"
-xdotool key Return
-wmctrl -F -c Speedvane
-wait_for "the program to end" program_ended
-wait "$app_pid"
-status=$?
-app_pid=""
-[ $status -eq 0 ] || fail "the program ended with status $status under the file size limit"
-
-# A start without unit files: the box about the missing table opens over the main window
-# (both are captioned "Speedvane"), not on its own before the window.
-bare="$work/bare"
-mkdir -p "$bare"
-cp "$executable" "$bare/speedvane"
-"$bare/speedvane" >"$work/app.log" 2>&1 &
-app_pid=$!
 two_windows() {
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start without unit files"
-    [ "$(xdotool search --onlyvisible --name '^Speedvane$' 2>/dev/null | wc -l)" -ge 2 ]
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start"
+    [ "$(program_windows | wc -l)" -ge 2 ]
 }
-wait_for "the main window and the box" two_windows
-sleep 1
-# Outer geometry of each window: x y width height, the window manager's frame included.
+box_has_focus() { window_type "$(active_window)" | grep -q _NET_WM_WINDOW_TYPE_DIALOG; }
+# Gives the main window the keyboard focus, as a click on its title would.
+focus_main_window() {
+    xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
+    wait_for "the main window to have the focus" is_active "$window"
+}
+# Opens a menu by its access key and chooses an item by its access key.
+choose_from_menu() {
+    focus_main_window
+    xdotool key "alt+$1"
+    wait_for "the menu of alt+$1" menu_open
+    xdotool key "$2"
+}
+# Types a file's path into the file-open dialog that has the focus and accepts it.
+choose_in_dialog() {
+    wait_for "the file-open dialog to have the focus" active_window_named Open
+    xdotool type --delay 15 "$1"
+    xdotool key Return
+}
+# A close request as from the close box, sent by the window manager; the program must end
+# with status 0.
+close_program() {
+    wmctrl -i -c "$window"
+    wait_for "the program to end" program_ended
+    wait "$app_pid"
+    local status=$?
+    app_pid=""
+    [ $status -eq 0 ] || fail "the program ended with status $status"
+}
+expect_converted() {
+    wait_for "$1.gpx" test -s "$lists/$1.gpx"
+    wait_for "$1.csv.old" test -f "$lists/$1.csv.old"
+    grep -q '<Proximity>' "$lists/$1.gpx" || fail "$1.gpx holds no proximity distance"
+}
+
+# ---- Scenarios
+
+given_file_converts_at_start() {
+    write_list Given
+    new_program_folder
+    start_program "$lists/Given.csv"
+    expect_converted Given
+    close_program
+}
+
+ctrl_o_converts_through_the_dialog() {
+    write_list Fixed
+    new_program_folder
+    start_program
+    focus_main_window
+    xdotool key ctrl+o
+    choose_in_dialog "$lists/Fixed.csv"
+    expect_converted Fixed
+    wait_for "the dialog to close" no_dialog
+    close_program
+}
+
+file_menu_reached_by_keyboard_converts() {
+    write_list "Fixed Menu"
+    new_program_folder
+    start_program
+    # File (Alt+F) > Select and Convert Files (S).
+    choose_from_menu f s
+    choose_in_dialog "$lists/Fixed Menu.csv"
+    expect_converted "Fixed Menu"
+    wait_for "the dialog to close" no_dialog
+    focus_main_window
+    import -window root "$screenshot" || fail "no screenshot"
+    close_program
+}
+
+units_chosen_by_keyboard_are_remembered_at_close() {
+    new_program_folder
+    start_program
+    # Units (Alt+U) > KPH (K); the table has no unsaved edits, so no question.
+    choose_from_menu u k
+    close_program
+    local expected
+    expected=$(printf 'units=kph\r\nalways=False\r\n')
+    [ -f "$program/settings.ini" ] || fail "no settings.ini written at close"
+    [ "$(cat "$program/settings.ini")" = "$expected" ] ||
+        fail "settings.ini holds $(od -c "$program/settings.ini")"
+}
+
+# Under a file size limit (ulimit -f) that a GPX file exceeds, its write fails with an error box
+# and the program goes on, instead of being ended by SIGXFSZ with its temporary file left.
+write_past_the_file_size_limit_is_reported() {
+    awk 'BEGIN { for (i = 0; i < 20000; i++) printf "-1.5,51.5,Camera@30,a comment that makes the GPX file grow\r\n" }' \
+        >"$lists/Big.csv"
+    new_program_folder
+    (ulimit -f 500 && exec "$program/speedvane") >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for_main_window "the Speedvane window under a file size limit"
+    choose_from_menu f s
+    choose_in_dialog "$lists/Big.csv"
+    wait_for "the error box to have the focus" error_shown
+    [ -z "$(find "$lists" -name '*.tmp')" ] || fail "a temporary file was left: $(ls -A "$lists")"
+    { [ -f "$lists/Big.csv" ] && [ ! -e "$lists/Big.gpx" ]; } || fail "left: $(ls -A "$lists")"
+    xdotool key Return
+    wait_for "the main window to have the focus again" is_active "$window"
+    close_program
+}
+
+# Outer geometry of a window: x y width height, the window manager's frame included.
 geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }
-read -r -a windows <<<"$(xdotool search --onlyvisible --name '^Speedvane$' | tr '\n' ' ')"
-read -r ax ay aw ah <<<"$(geometry "${windows[0]}")"
-read -r bx by bw bh <<<"$(geometry "${windows[1]}")"
-# The larger is the main window; the centre of the smaller must lie inside it.
-if [ $((aw * ah)) -lt $((bw * bh)) ]; then
-    read -r ax ay aw ah bx by bw bh <<<"$bx $by $bw $bh $ax $ay $aw $ah"
-fi
-cx=$((bx + bw / 2))
-cy=$((by + bh / 2))
-{ [ "$cx" -ge "$ax" ] && [ "$cx" -le $((ax + aw)) ] && [ "$cy" -ge "$ay" ] && [ "$cy" -le $((ay + ah)) ]; } ||
-    fail "the start-up box ($bx,$by ${bw}x$bh) is not over the main window ($ax,$ay ${aw}x$ah)"
-xdotool key Return
-sleep 0.5
-wmctrl -F -c Speedvane
-wait_for "the program without unit files to end" program_ended
-wait "$app_pid"
-app_pid=""
 
-echo "PASSED: Given.csv converted at start, Fixed.csv through Ctrl+O and the dialog, Fixed Menu.csv"
-echo "        through the menu; settings.ini written at close; a GPX file past the file size limit"
-echo "        reported, the program going on; the start-up box over the main window"
+# A start without unit files: the box about the missing table opens over the main window
+# (both are captioned "Speedvane"), not on its own before the window.
+startup_box_opens_over_the_main_window() {
+    new_program_folder bare
+    "$program/speedvane" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for "the main window and the box" two_windows
+    wait_for "the box to have the focus" box_has_focus
+    local box main
+    box=$(active_window)
+    main=$(program_windows | grep -vx "$box" | head -n1)
+    read -r ax ay aw ah <<<"$(geometry "$main")"
+    read -r bx by bw bh <<<"$(geometry "$box")"
+    [ $((bw * bh)) -lt $((aw * ah)) ] || fail "the box ($bw x $bh) is not the smaller window"
+    local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
+    { [ "$cx" -ge "$ax" ] && [ "$cx" -le $((ax + aw)) ] && [ "$cy" -ge "$ay" ] && [ "$cy" -le $((ay + ah)) ]; } ||
+        fail "the start-up box ($bx,$by ${bw}x$bh) is not over the main window ($ax,$ay ${aw}x$ah)"
+    xdotool key Return
+    window=$main
+    wait_for "the main window to have the focus after the box" is_active "$window"
+    close_program
+}
+
+# Without a display the window cannot open: one line that says what to do, status 1.
+no_display_says_so() {
+    write_list NoDisplay
+    new_program_folder
+    local status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program/speedvane" "$lists/NoDisplay.csv" \
+        >"$work/app.log" 2>&1 || status=$?
+    [ $status -eq 1 ] || fail "status $status without a display"
+    [ "$(cat "$work/app.log")" = "Speedvane needs a display for its window; use --convert to convert without one" ] ||
+        fail "without a display it said: $(cat "$work/app.log")"
+    { [ -f "$lists/NoDisplay.csv" ] && [ ! -e "$lists/NoDisplay.gpx" ]; } || fail "left: $(ls -A "$lists")"
+}
+
+start_display
+
+passed=()
+for scenario in given_file_converts_at_start ctrl_o_converts_through_the_dialog \
+    file_menu_reached_by_keyboard_converts units_chosen_by_keyboard_are_remembered_at_close \
+    write_past_the_file_size_limit_is_reported startup_box_opens_over_the_main_window \
+    no_display_says_so; do
+    fail_label=$scenario
+    started=${EPOCHREALTIME/./}
+    "$scenario"
+    passed+=("$scenario")
+    echo "passed: $scenario ($(((${EPOCHREALTIME/./} - started) / 1000)) ms)"
+done
+fail_label=""
+echo "PASSED: ${#passed[@]} scenarios"
 echo "screenshot: $screenshot"
