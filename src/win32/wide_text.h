@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace speedvane::win32 {
+
+// Windows' own calls take UTF-16; the core's texts and paths are UTF-8. Bytes that are not
+// UTF-8 (a Western code page text of a point list) show as the Windows-1252 characters they
+// are, as the Qt window shows them.
+std::wstring to_wide(std::string_view utf8);
+std::string to_utf8(std::wstring_view wide);
+
+// The text with every line end that is not CR LF (a lone LF or CR) made one: an edit control
+// breaks lines at CR LF only.
+std::wstring with_crlf_line_ends(std::wstring_view text);
+
+}  // namespace speedvane::win32

@@ -1,0 +1,87 @@
+// The Windows window's own pieces that need no window: the file dialog's answer, the text
+// conversions between the core's UTF-8 and Windows' UTF-16, and the layout's twips.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "win32/open_file_dialog.h"
+#include "win32/twips.h"
+#include "win32/wide_text.h"
+
+namespace speedvane::win32 {
+namespace {
+
+using namespace std::string_literals;
+
+struct AnswerCase {
+    const char* name;
+    std::wstring answer;  // up to and excluding the closing empty item
+    std::vector<ChosenFile> files;
+};
+
+class DialogAnswerTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(DialogAnswerTest, GivesTheChosenFilesInOrder) {
+    const std::vector<ChosenFile> files = files_from_dialog_answer(GetParam().answer);
+    ASSERT_EQ(files.size(), GetParam().files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].path, GetParam().files[i].path) << i;
+        EXPECT_EQ(files[i].title, GetParam().files[i].title) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DialogAnswerTest,
+    testing::Values(
+        AnswerCase{"Cancelled", L"", {}},
+        AnswerCase{"OneFile", L"C:\\lists\\Fixed.csv", {{"C:\\lists\\Fixed.csv", "Fixed.csv"}}},
+        AnswerCase{"OneFileAtTheRoot", L"D:\\Fixed.csv", {{"D:\\Fixed.csv", "Fixed.csv"}}},
+        AnswerCase{"ThreeFilesInTheDialogsOrder",
+                   L"C:\\lists\0Mobile.csv\0Fixed.csv\0Red light.csv"s,
+                   {{"C:\\lists\\Mobile.csv", "Mobile.csv"},
+                    {"C:\\lists\\Fixed.csv", "Fixed.csv"},
+                    {"C:\\lists\\Red light.csv", "Red light.csv"}}},
+        // A drive's root ends in a backslash already; the join adds one all the same.
+        AnswerCase{"SeveralAtARootKeepBothSeparators",
+                   L"C:\\\0a.csv\0b.csv"s,
+                   {{"C:\\\\a.csv", "a.csv"}, {"C:\\\\b.csv", "b.csv"}}},
+        // Names beyond the Western code page reach the core as UTF-8.
+        AnswerCase{
+            "NamesInUtf8",
+            L"C:\\K\u00f6ln\0\u00dcberwachung.csv\0\u6771\u4eac.csv"s,
+            {{"C:\\K\xc3\xb6ln\\\xc3\x9c"
+              "berwachung.csv",
+              "\xc3\x9c"
+              "berwachung.csv"},
+             {"C:\\K\xc3\xb6ln\\\xe6\x9d\xb1\xe4\xba\xac.csv", "\xe6\x9d\xb1\xe4\xba\xac.csv"}}}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST(WideTextTest, Utf8RoundTripsThroughUtf16) {
+    const std::string text =
+        "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x97 Stra\xc3\x9f"
+        "e";
+    EXPECT_EQ(to_wide(text), L"Caf\u00e9 \u20ac \U0001F697 Stra\u00dfe");
+    EXPECT_EQ(to_utf8(to_wide(text)), text);
+}
+
+TEST(WideTextTest, BytesThatAreNotUtf8ShowAsWesternCodePage) {
+    // A point list name in Windows-1252: "Caf\xe9" and the euro sign 0x80.
+    EXPECT_EQ(to_wide("Caf\xe9 \x80"), L"Caf\u00e9 \u20ac");
+}
+
+TEST(WideTextTest, EveryLineEndBecomesCrLf) {
+    EXPECT_EQ(with_crlf_line_ends(L"a\r\nb\nc\rd"), L"a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(with_crlf_line_ends(L"\r\n\r\n"), L"\r\n\r\n");
+    EXPECT_EQ(with_crlf_line_ends(L"\n\r"), L"\r\n\r\n");
+}
+
+TEST(TwipsTest, FifteenTwipsAPixelAt96DotsPerInch) {
+    EXPECT_EQ(twips(9720, 96), 648);
+    EXPECT_EQ(twips(3180, 96), 212);
+    EXPECT_EQ(twips(9720, 192), 1296);
+    EXPECT_EQ(twips(4815, 144), 482);  // 481.5 rounds up
+}
+
+}  // namespace
+}  // namespace speedvane::win32
