@@ -3,47 +3,82 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "cli/console_conversion.h"
 #include "cli/given_files.h"
 #include "win32/main_window.h"
+#include "win32/program_folders.h"
+#include "win32/regional_settings.h"
 #include "win32/wide_text.h"
 
 namespace {
 
+using speedvane::cli::CommandLine;
+
+// The arguments as the core takes them: UTF-8, whatever the system's code page.
 std::vector<std::string> arguments() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> given;
-    for (int i = 1; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         given.push_back(speedvane::win32::to_utf8(words[i]));
     }
     LocalFree(words);
     return given;
 }
 
-std::filesystem::path executable_folder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
+// speedvane.exe is a window program: it writes to the console of the command prompt it was
+// started from, when there is one, in UTF-8.
+void use_parent_console() {
+    if (AttachConsole(ATTACH_PARENT_PROCESS) != FALSE) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+        SetConsoleOutputCP(CP_UTF8);
     }
-    return std::filesystem::path(path).parent_path();
+}
+
+int run_on_the_console(const CommandLine& command) {
+    use_parent_console();
+    switch (command.action) {
+        case CommandLine::Action::Help:
+            std::cout << speedvane::cli::help_text() << std::flush;
+            return 0;
+        case CommandLine::Action::Version:
+            std::cout << speedvane::cli::version_text() << std::endl;
+            return 0;
+        case CommandLine::Action::UsageError:
+            std::cerr << "speedvane: " << command.error << '\n'
+                      << speedvane::cli::kTryHelp << '\n'
+                      << std::flush;
+            return speedvane::cli::kExitUsageError;
+        default:
+            break;
+    }
+    speedvane::cli::Console console(std::cout, std::cerr);
+    console.notation = speedvane::win32::user_number_notation();
+    const speedvane::WallClock clock = speedvane::win32::user_wall_clock();
+    console.local_date_time_text = [clock] { return clock.local_text(clock.now()); };
+    return speedvane::cli::convert_from_console(speedvane::win32::program_folders(),
+                                                command.conversion, console);
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    const CommandLine command = speedvane::cli::read_command_line(arguments());
+    if (command.action != CommandLine::Action::Window) {
+        return run_on_the_console(command);
+    }
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                        ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     speedvane::win32::MainWindow::register_classes(instance);
-    speedvane::win32::MainWindow window(instance, speedvane::ProgramFolders(executable_folder()));
-    window.open(show_command, speedvane::cli::files_named(arguments()));
+    speedvane::win32::MainWindow window(instance, speedvane::win32::program_folders());
+    window.open(show_command, speedvane::cli::files_named(command.conversion.files));
     return window.run();
 }
