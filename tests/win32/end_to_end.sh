@@ -43,6 +43,7 @@ for tool in Xvfb openbox wmctrl xdotool import; do
     fi
 done
 
+# shellcheck source=../support/x_session.sh
 source "$(cd "$(dirname "$0")/../support" && pwd)/x_session.sh"
 
 export WINEPREFIX=$prefix
@@ -80,7 +81,7 @@ start_display
 (cd "$program" && exec "$wine" "$program/speedvane.exe" "$(windows_path "$lists/Given.csv")") \
     >"$work/app.log" 2>&1 &
 app_pid=$!
-wait_for_main_window
+wait_for_main_window "the Speedvane window"
 wait_for "Given.gpx" test -s "$lists/Given.gpx"
 wait_for "Given.csv.old" test -f "$lists/Given.csv.old"
 grep -q '<Proximity>' "$lists/Given.gpx" || fail "Given.gpx holds no proximity distance"
