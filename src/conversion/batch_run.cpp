@@ -13,8 +13,9 @@ void start(BatchHost& host, const std::vector<ChosenFile>& files) {
     if (files.size() > 1) {
         host.status("Converting " + std::to_string(files.size()) + " files ...");
     }
+    OutputsOfRun written;
     for (const ChosenFile& file : files) {
-        convert(file.path, file.title, host);
+        convert(file.path, file.title, host, &written);
     }
     host.set_grid_enabled(true);
     host.status("\r\nFinished converting at " + host.local_date_time_text() + ".");

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/file_names.h"
 #include "common/number_reading.h"
 #include "common/path_text.h"
-#include "common/replacement_file.h"
 #include "common/xml_text.h"
 #include "conversion/coordinate_check.h"
-#include "conversion/gpi_waypoints.h"
-#include "conversion/gpx_writer.h"
 #include "conversion/line_shape.h"
 #include "conversion/list_title.h"
 #include "conversion/padded_line.h"
@@ -36,13 +34,14 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // names the line.
 class PointListConverter {
   public:
-    PointListConverter(const std::string& ftitle, ConversionHost& host, bool miles_per_hour,
-                       bool always_shown, TextBlock& gpx_out, WaypointSink* second_receiver)
-        : m_ftitle(ftitle),
+    // ftitle chooses the table's rows; shown_title names the list in descriptions.
+    PointListConverter(const std::string& ftitle, const std::string& shown_title,
+                       ConversionHost& host, bool miles_per_hour, bool always_shown,
+                       ListOutputs& outputs)
+        : m_shown_title(shown_title),
           m_always_shown(always_shown),
           m_memo(host.alert_table(), ftitle, host.number_notation(), miles_per_hour),
-          m_gpx(gpx_out),
-          m_second_receiver(second_receiver) {
+          m_outputs(outputs) {
         if (auto speed = speed_in_title(ftitle)) {
             m_title_speed_text.start() = std::move(*speed);
             m_title_speed = m_title_speed_text.line();
@@ -97,7 +96,7 @@ class PointListConverter {
         waypoint.plain = shape.plain;
         if (point.field_count == 2) {
             waypoint.bare = true;
-            write(waypoint);
+            m_outputs.add(waypoint);
             return;
         }
         // A point without a speed of its own in a list titled "...@50.csv" is a 50 point, but
@@ -118,12 +117,12 @@ class PointListConverter {
         waypoint.name_text = speed_zero && own_speed ? point.point_name() : point.name;
         waypoint.has_comment = point.field_count == 4;
         waypoint.comment = point.comment;
-        write(waypoint);
+        m_outputs.add(waypoint);
         if (m_always_shown && !speed_zero && !no_speed) {
             waypoint.name_text = point.point_name();
             waypoint.always_shown_copy = true;
             waypoint.has_comment = false;
-            write(waypoint);
+            m_outputs.add(waypoint);
         }
     }
 
@@ -168,14 +167,6 @@ class PointListConverter {
         return answer;
     }
 
-    // The GPX file gets every waypoint, and a second receiver, when one is set, after it.
-    void write(const Waypoint& waypoint) {
-        m_gpx.write(waypoint);
-        if (m_second_receiver != nullptr) {
-            m_second_receiver->receive(waypoint);
-        }
-    }
-
     [[noreturn]] void fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
                            std::string_view after = {}) const {
         std::string description = failure_kind_name(kind);
@@ -183,40 +174,21 @@ class PointListConverter {
             description += ' ';
             description += detail;
         }
-        description += " in line " + std::to_string(line_number) + " of '" + m_ftitle + "'";
+        description += " in line " + std::to_string(line_number) + " of '" + m_shown_title + "'";
         description += after;
         throw Failure(kind, std::move(description), static_cast<std::int64_t>(line_number));
     }
 
-    const std::string& m_ftitle;
+    const std::string& m_shown_title;
     bool m_always_shown;
     LineNormaliser m_normaliser;
     ProximityMemo m_memo;
-    GpxWriter m_gpx;
-    WaypointSink* m_second_receiver;
+    ListOutputs& m_outputs;
     RebuiltLine m_title_speed_text;
     PaddedLine m_title_speed;  // empty when the title names no speed
     PointsBySpeed m_unknown_speed_used;
     PointsBySpeed m_without_distance;
 };
-
-// Hands each waypoint on to two receivers in turn: the GPI file and one of the caller's.
-class TwoReceivers : public WaypointSink {
-  public:
-    TwoReceivers(WaypointSink& first, WaypointSink& second) : m_first(first), m_second(second) {}
-    void receive(const Waypoint& waypoint) override {
-        m_first.receive(waypoint);
-        m_second.receive(waypoint);
-    }
-
-  private:
-    WaypointSink& m_first;
-    WaypointSink& m_second;
-};
-
-std::string file_name_of(const std::string& path) {
-    return file_name_in(path_from_utf8(path));
-}
 
 // The GPI file's category: the file title without its extension ("Fixed.csv" gives "Fixed").
 std::string title_without_extension(const std::string& ftitle) {
@@ -234,73 +206,39 @@ std::size_t expected_points(std::uint64_t list_bytes) {
 
 }  // namespace
 
-std::string gpx_path_for(const std::string& fname) {
-    const std::size_t name_start = fname.find_last_of(kPathSeparators) + 1;  // 0: no folder
-    if (name_start == fname.size()) {
-        throw Failure(FailureKind::InvalidArgument,
-                      "Invalid argument: " + quoted_for_message(fname) + " names no file");
-    }
-    // Walk back four UTF-8 characters: a continuation byte (10xxxxxx) belongs to the one before.
-    std::size_t end = fname.size();
-    for (int characters = 0; characters < 4 && end > name_start; ++characters) {
-        --end;
-        while (end > name_start && (static_cast<unsigned char>(fname[end]) & 0xC0u) == 0x80u) {
-            --end;
-        }
-    }
-    if (end <= name_start) {
-        // A name of four characters or fewer: the GPX file stays in the list's folder.
-        return fname + ".gpx";
-    }
-    return fname.substr(0, end) + ".gpx";
-}
-
-std::string gpi_path_for(const std::string& fname) {
-    std::string path = gpx_path_for(fname);
-    path.replace(path.size() - 4, 4, ".gpi");
-    return path;
-}
-
 std::uint64_t convert_point_list(const std::string& fname, const std::string& ftitle,
-                                 ConversionHost& host, WaypointSink* second_receiver) {
-    const std::string gpx_path = gpx_path_for(fname);
+                                 ConversionHost& host, OutputsOfRun* run) {
+    const std::string shown_title = readable_file_name(ftitle);
     const bool miles_per_hour = host.miles_per_hour();
     const bool always_shown = host.always_shown();
-    const bool also_gpi = host.also_write_gpi();
-    const std::string gpi_path = also_gpi ? gpi_path_for(fname) : std::string();
+    OutputChoices choices;
+    choices.also_gpi = host.also_write_gpi();
+    if (choices.also_gpi) {
+        choices.gpi_category = title_without_extension(ftitle);
+        choices.miles_per_hour = miles_per_hour;
+        std::optional<std::uint32_t>& last_created = host.last_gpi_creation();
+        last_created = gpi::creation_time_for(path_from_utf8(gpi_path_for(fname)).parent_path(),
+                                              host.gpi_creation_time(), last_created);
+        choices.gpi_created = *last_created;
+    }
+    choices.run = run;
+    const std::string list_name = readable_file_name(file_name_of(fname));
+    ListOutputs outputs(fname, list_name, std::move(choices));
 
-    PointListFiles files(fname, gpx_path, gpi_path);
+    PointListFiles files(fname, list_name);
     if (auto named = other_units_in_title(ftitle, miles_per_hour)) {
         const std::string in_use = miles_per_hour ? "MPH" : "KPH";
         const std::string other = miles_per_hour ? "KPH" : "MPH";
-        host.status("Warning: '" + ftitle + "' is named for " + *named +
+        host.status("Warning: '" + shown_title + "' is named for " + *named +
                     " but is converted with the " + in_use + " table; switch the units to " +
                     other + " if its speeds are in " + (miles_per_hour ? "km/h" : "mph"));
     }
     PaddedLineReader& reader = files.reader();
-    ReplacementFile& gpx_file = files.gpx();
-    GpxWriter(gpx_file.buffer()).write_header();
-
-    std::optional<GpiWaypoints> gpi;
-    std::optional<TwoReceivers> both;
-    if (also_gpi) {
-        std::optional<std::uint32_t>& last_created = host.last_gpi_creation();
-        last_created = gpi::creation_time_for(path_from_utf8(gpi_path).parent_path(),
-                                              host.gpi_creation_time(), last_created);
-        gpi.emplace(path_from_utf8(gpi_path), file_name_of(gpi_path),
-                    title_without_extension(ftitle), miles_per_hour, *last_created);
-        gpi->file().expect_points(expected_points(reader.file_size()));
-        if (second_receiver != nullptr) {
-            second_receiver = &both.emplace(*gpi, *second_receiver);
-        } else {
-            second_receiver = &*gpi;
-        }
-    }
-    PointListConverter converter(ftitle, host, miles_per_hour, always_shown, gpx_file.buffer(),
-                                 second_receiver);
+    outputs.begin(expected_points(reader.file_size()));
+    PointListConverter converter(ftitle, shown_title, host, miles_per_hour, always_shown, outputs);
     std::uint64_t line_count = 0;
     PaddedLine line;
-    ConversionProgress progress{ftitle, 0, reader.file_size()};
+    ConversionProgress progress{shown_title, 0, reader.file_size()};
     try {
         while (reader.next_line(line)) {
             if (line_count == 0 && line.text().starts_with(kUtf8ByteOrderMark)) {
@@ -308,47 +246,50 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
             }
             converter.handle_line(line, line_count + 1);
             ++line_count;
-            gpx_file.written();
+            outputs.written();
             progress.bytes_read = reader.bytes_consumed();
             progress.lines_read = line_count;
             host.process_events(progress);
         }
     } catch (const Failure& failure) {
         if (failure.kind() == FailureKind::ReadError) {
-            throw Failure(
-                FailureKind::ReadError,
-                "Read error in line " + std::to_string(line_count + 1) + " of '" + ftitle + "'",
-                static_cast<std::int64_t>(line_count + 1));
+            throw Failure(FailureKind::ReadError,
+                          "Read error in line " + std::to_string(line_count + 1) + " of '" +
+                              shown_title + "'",
+                          static_cast<std::int64_t>(line_count + 1));
         }
         throw;
     } catch (const std::bad_alloc&) {
         // A line too long for memory fails alone: what it took is given back on the way out.
         throw Failure(
             FailureKind::OutOfMemory,
-            "Out of memory in line " + std::to_string(line_count + 1) + " of '" + ftitle + "'",
+            "Out of memory in line " + std::to_string(line_count + 1) + " of '" + shown_title + "'",
             static_cast<std::int64_t>(line_count + 1));
     }
-    GpxWriter(gpx_file.buffer()).write_footer();
-    files.replace_gpx(gpi ? &gpi->file() : nullptr);
+    outputs.finish();
+    files.check_before_replacing();
+    outputs.commit();
 
-    host.status("Converted '" + ftitle + "' - " + std::to_string(line_count) + " Items");
+    host.status("Converted '" + shown_title + "' - " + std::to_string(line_count) + " Items");
     for (const std::string& note : converter.speed_notes()) {
         host.status(note);
     }
 
-    files.rename_list_to_old();
+    files.rename_list_to_old(outputs.gpx_name());
     return line_count;
 }
 
-void convert(const std::string& fname, const std::string& ftitle, ConversionHost& host) {
+void convert(const std::string& fname, const std::string& ftitle, ConversionHost& host,
+             OutputsOfRun* run) {
     try {
-        convert_point_list(fname, ftitle, host);
+        convert_point_list(fname, ftitle, host, run);
     } catch (const Failure& failure) {
         host.dialogs().show_message("Error : " + failure.description(), kConversionErrorTitle,
                                     MessageIcon::Critical);
     } catch (const std::bad_alloc&) {
-        host.dialogs().show_message("Error : Out of memory: '" + ftitle + "' was not converted",
-                                    kConversionErrorTitle, MessageIcon::Critical);
+        host.dialogs().show_message(
+            "Error : Out of memory: '" + readable_file_name(ftitle) + "' was not converted",
+            kConversionErrorTitle, MessageIcon::Critical);
     } catch (const std::exception& error) {
         // Anything unforeseen (a file system error) is reported the same way.
         host.dialogs().show_message(std::string("Error : ") + error.what(), kConversionErrorTitle,

@@ -5,9 +5,10 @@
 #include <system_error>
 
 #include "common/failure.h"
+#include "common/file_names.h"
 #include "common/path_text.h"
-#include "gpi/gpi_file.h"
 #include "platform/atomic_replace.h"
+#include "platform/file_identity.h"
 #include "platform/file_lock.h"
 #include "platform/kept_attributes.h"
 
@@ -31,15 +32,11 @@ bool starts_as_utf16(platform::NativeFile file) {
 
 }  // namespace
 
-PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_path,
-                               const std::string& gpi_path)
+PointListFiles::PointListFiles(const std::string& fname, std::string list_name)
     : m_fname(path_from_utf8(fname)),
-      m_gpx_path(path_from_utf8(gpx_path)),
       m_old_path(path_from_utf8(fname + ".old")),
-      m_list_name(file_name_in(m_fname)),
-      m_gpx_name(file_name_in(m_gpx_path)),
-      m_gpi_path(path_from_utf8(gpi_path)),
-      m_old_name(file_name_in(m_old_path)) {
+      m_list_name(std::move(list_name)),
+      m_old_name(readable_file_name(file_name_in(m_old_path))) {
     int error_number = 0;
     m_list.reset(platform::open_for_reading(fname, error_number));
     if (!m_list) {
@@ -48,6 +45,17 @@ PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_
         }
         throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
                                                      "': " + system_error_text(error_number));
+    }
+    switch (platform::kind_of(m_list.get())) {
+        case platform::EntryKind::RegularFile:
+            break;
+        case platform::EntryKind::Folder:
+            throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
+                                                         "': " + system_error_text(EISDIR));
+        default:
+            // A pipe, a device, a terminal: nothing to rename, and perhaps no end to read.
+            throw Failure(FailureKind::InvalidArgument,
+                          "Invalid argument: '" + m_list_name + "' is not a regular file");
     }
     // Another conversion holds the lock from its opening to its rename; a system without
     // such locks (some network file systems) converts without one.
@@ -67,17 +75,12 @@ PointListFiles::PointListFiles(const std::string& fname, const std::string& gpx_
         throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
                                                      "': " + system_error_text(error_number));
     }
-    check_output_path(m_gpx_path, m_gpx_name, "GPX");
-    if (!m_gpi_path.empty()) {
-        check_output_path(m_gpi_path, file_name_in(m_gpi_path), "GPI");
-    }
     check_old_path();
     if (platform::is_fixed_in_place(m_list.get())) {
         throw Failure(FailureKind::AccessDenied,
                       "Access denied: '" + m_list_name +
                           "' is immutable or append-only and cannot be renamed");
     }
-    m_gpx.emplace(m_gpx_path, m_gpx_name);
 }
 
 void PointListFiles::check_list_unchanged(const char* when) const {
@@ -97,29 +100,6 @@ void PointListFiles::check_list_unchanged(const char* when) const {
     if (!same) {
         throw Failure(FailureKind::FileChanged,
                       "File changed: '" + m_list_name + "' changed " + when);
-    }
-}
-
-void PointListFiles::check_output_path(const fs::path& path, const std::string& name,
-                                       const char* kind) const {
-    std::error_code ec;
-    const fs::file_status existing = fs::status(path, ec);
-    if (!fs::exists(existing)) {
-        return;
-    }
-    // Compared as files: a link to the list, or a second name of it, is the list too.
-    if (fs::equivalent(m_fname, path, ec) && !ec) {
-        throw Failure(FailureKind::InvalidArgument, "Invalid argument: '" + m_list_name +
-                                                        "' would be overwritten by its " + kind +
-                                                        " file");
-    }
-    if (fs::is_directory(existing)) {
-        throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + name + "' is a folder, not a file");
-    }
-    if ((existing.permissions() & fs::perms::owner_write) == fs::perms::none) {
-        throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + name + "' is read-only and was not replaced");
     }
 }
 
@@ -159,30 +139,15 @@ void PointListFiles::check_old_path() const {
     }
 }
 
-void PointListFiles::replace_gpx(gpi::GpiFile* gpi) {
-    if (gpi != nullptr) {
-        gpi->finish();
-    }
-    m_gpx->finish_writing(/*durable=*/false);
+void PointListFiles::check_before_replacing() {
     check_list_unchanged("while it was converted");
     check_old_path();
-    m_gpx->commit(/*durable=*/false);
-    if (gpi != nullptr) {
-        // Both files are complete on disk: what is left is a rename in the same folder.
-        try {
-            gpi->commit();
-        } catch (const Failure& failure) {
-            throw Failure(failure.kind(), failure.description() + "; '" + m_gpx_name +
-                                              "' is in place and '" + m_list_name +
-                                              "' kept its name");
-        }
-    }
     m_reader.close();
 }
 
-void PointListFiles::rename_list_to_old() {
+void PointListFiles::rename_list_to_old(const std::string& gpx_name) {
     const std::string what_is_left =
-        "; '" + m_gpx_name + "' is complete and '" + m_list_name + "' kept its name";
+        "; '" + gpx_name + "' is complete and '" + m_list_name + "' kept its name";
     try {
         check_list_unchanged("after its GPX file was written");
         check_old_path();

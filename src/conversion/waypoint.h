@@ -50,14 +50,4 @@ struct Waypoint {
     bool plain = false;
 };
 
-// A second receiver of the waypoints, beside the GPX file (for example a file for another
-// device): it is given every waypoint in the order the GPX file gets them, after the GPX
-// writer. The conversion calls it only when one is set, so with none the only cost per
-// waypoint is one branch that always goes the same way.
-class WaypointSink {
-  public:
-    virtual ~WaypointSink() = default;
-    virtual void receive(const Waypoint& waypoint) = 0;
-};
-
 }  // namespace speedvane

@@ -12,15 +12,19 @@ GpiFile::GpiFile(std::filesystem::path target, std::string display_name, std::st
 
 GpiFile::~GpiFile() = default;
 
-void GpiFile::finish() {
+void GpiFile::begin(std::size_t expected_points) {
     m_file = std::make_unique<ReplacementFile>(m_target, m_display_name);
+    m_writer.expect_points(expected_points);
+}
+
+void GpiFile::finish() {
     ReplacementFile& file = *m_file;
     m_writer.write(file.buffer(), [&file] { file.written(); });
     file.finish_writing(/*durable=*/false);
 }
 
-void GpiFile::commit() {
-    m_file->commit(/*durable=*/false);
+void GpiFile::abandon() noexcept {
+    m_file.reset();
 }
 
 }  // namespace speedvane::gpi

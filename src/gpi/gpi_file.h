@@ -15,9 +15,11 @@ class ReplacementFile;
 namespace speedvane::gpi {
 
 // The GPI file of one point list, beside its GPX file: it receives the same waypoints, as the
-// GPX file has them, and is written when the list has been read. Like the GPX file it is
-// written to a temporary file that replaces the target only on commit(), so that a failure
-// leaves an earlier file as it was.
+// GPX file has them, and is written when the list has been read. It has the life cycle of
+// every output of a list: begin() creates its temporary file, add_waypoint() keeps each
+// point, finish() writes the whole file into the temporary file and closes it, and the owner
+// of the list's outputs then commits it (by file(), together with the GPX file) or abandons
+// it, which removes the temporary file and leaves an earlier file as it was.
 class GpiFile {
   public:
     // title: the list's file title without its extension (the category); created: the time
@@ -28,17 +30,19 @@ class GpiFile {
     GpiFile(const GpiFile&) = delete;
     GpiFile& operator=(const GpiFile&) = delete;
 
-    // Room for about this many points, made at once rather than grown step by step.
-    void expect_points(std::size_t count) { m_writer.expect_points(count); }
+    // Creates the temporary file, with room for about expected_points points made at once
+    // rather than grown step by step. Throws an AccessDenied Failure.
+    void begin(std::size_t expected_points);
 
     void add_waypoint(const GpiPoint& point) { m_writer.add(point); }
 
-    // Writes the whole file into its temporary file and closes it. Throws a Failure
-    // (AccessDenied, WriteError); the temporary file is then removed.
+    // Writes the whole file into its temporary file and closes it. Throws a WriteError
+    // Failure; the temporary file is then removed.
     void finish();
-    // Puts the written file in place of the target by a rename. Throws a Failure as
-    // ReplacementFile does.
-    void commit();
+    // The written file, for its commit. Only after begin().
+    ReplacementFile& file() { return *m_file; }
+    // Removes the temporary file; the target stays as it was.
+    void abandon() noexcept;
 
   private:
     std::filesystem::path m_target;

@@ -21,7 +21,9 @@ inline constexpr NativeFile kNoFile = -1;
 // Closes the file; 0 or the errno of a close that failed (a write that reached the disk late).
 int close_file(NativeFile file) noexcept;
 
-// Opens an existing file to read, following links; kNoFile on failure, with error set.
+// Opens an existing file to read, following links, without waiting for a pipe's writer or a
+// device (reads then wait as usual); a terminal never becomes the program's own. kNoFile on
+// failure, with error set.
 NativeFile open_for_reading(const std::filesystem::path& path, int& error) noexcept;
 
 // Opens an existing entry to inspect and lock it, not following a link, and without blocking

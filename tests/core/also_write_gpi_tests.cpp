@@ -2,11 +2,13 @@
 // of a list into both files, which replace their earlier files only when both are complete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "conversion/point_list_conversion.h"
+#include "gpi/gpi_records.h"
 #include "settings/settings_file.h"
 #include "support/fake_host.h"
 #include "support/gpi_decoder.h"
@@ -149,6 +151,59 @@ TEST_F(GpiConversionTest, WorkedExampleGivesOnePoiPerWaypoint) {
         fs::rename(folder / "Fixed.csv.old", folder / "Fixed.csv");
         fs::remove(folder / "Fixed.csv");
     }
+}
+
+// The GPI file gets every waypoint the GPX file gets, in every form a line takes (bare, with a
+// comment, escaped, the Always Shown copy, speed 0, quoted fields), with the texts as they
+// stand before any escaping and the table's Proximity.
+TEST_F(GpiConversionTest, TheGpiFileGetsEveryWaypointOfTheGpxFile) {
+    host.always = true;
+    host.mph = false;
+    host.table = AlertTable();
+    host.table.set_titles(alert_table_titles("kph"));
+    host.table.append_row({"Fixed", "30", "100", "2"});
+    host.table.append_row({"Fixed", "Unknown", "250", ""});
+    convert_list("1,2,Cam@30,Note\r\n3,4\r\n5,6,A&B\r\n7,8,Z@0\r\n\"9\",\"10\",Y\r\n");
+    ASSERT_EQ(errors(), "");
+    auto seen = [](double lat, double lon, const std::string& rest) {
+        return std::to_string(gpi::to_semicircles(lat)) + " " +
+               std::to_string(gpi::to_semicircles(lon)) + " " + rest;
+    };
+    std::vector<std::string> expected = {
+        seen(2, 1, "name=Cam@30 cmt=Note proximity=100 speed=833"),
+        seen(2, 1, "name=Cam-30 proximity=100"),
+        seen(4, 3, "name="),
+        seen(6, 5, "name=A&B proximity=250"),
+        seen(8, 7, "name=Z"),
+        seen(10, 9, "name=Y proximity=250"),
+    };
+    std::vector<std::string> points;
+    for (const testing::DecodedPoint& point : gpi_points()) {
+        std::string text = std::to_string(point.latitude) + " " + std::to_string(point.longitude) +
+                           " name=" + point.name;
+        if (point.has_comment) {
+            text += " cmt=" + point.comment;
+        }
+        if (point.has_alert && point.alert.proximity_metres != 0) {
+            text += " proximity=" + std::to_string(point.alert.proximity_metres);
+        }
+        if (point.has_alert && point.alert.speed_centimetres_per_second != 0) {
+            text += " speed=" + std::to_string(point.alert.speed_centimetres_per_second);
+        }
+        points.push_back(text);
+    }
+    // The areas group the points by place, not in the list's order.
+    std::sort(points.begin(), points.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(points, expected);
+    const std::string gpx = read_bytes(folder / "Fixed.gpx");
+    std::size_t gpx_waypoints = 0;
+    for (std::size_t at = gpx.find("<wpt "); at != std::string::npos;
+         at = gpx.find("<wpt ", at + 1)) {
+        ++gpx_waypoints;
+    }
+    EXPECT_EQ(gpx_waypoints, points.size());
+    EXPECT_NE(gpx.find("<name>A&amp;B</name>"), std::string::npos);
 }
 
 TEST_F(GpiConversionTest, KilometresPerHourReadTheSpeedInKph) {

@@ -481,51 +481,6 @@ TEST_F(ConversionTest, EveryOneOfManySpeedTagsFindsItsOwnRow) {
     EXPECT_EQ(gpx(), expected + kFooter);
 }
 
-// A second receiver is given every waypoint the GPX file gets, in the same order, with the
-// texts as they stand before any escaping, and the memo's Proximity.
-TEST_F(ConversionTest, ASecondReceiverGetsEveryWaypointOfTheGpxFile) {
-    struct Recorder : WaypointSink {
-        void receive(const Waypoint& w) override {
-            std::string seen = std::string(w.lat.text()) + " " + std::string(w.lon.text());
-            if (w.bare) {
-                seen += " bare";
-            } else {
-                seen += " name=" + std::string(w.name_text.text());
-                if (w.always_shown_copy) {
-                    seen += "-" + std::string(w.speed_tag.text()) + " copy";
-                }
-                if (w.has_comment) {
-                    seen += " cmt=" + std::string(w.comment.text());
-                }
-                seen += " tag=" + std::string(w.speed_tag.text());
-                seen += " proximity=" + w.proximity->metres;
-            }
-            seen += w.plain ? "" : " escaped";
-            waypoints.push_back(seen);
-        }
-        std::vector<std::string> waypoints;
-    };
-    host.mph = false;
-    host.always = true;
-    folder.write("Fixed.csv", "1,2,Cam@30,Note\r\n3,4\r\n5,6,A&B\r\n7,8,Z@0\r\n\"9\",\"10\",Y\r\n");
-    Recorder recorder;
-    EXPECT_EQ(convert_point_list((folder / "Fixed.csv").string(), "Fixed.csv", host, &recorder),
-              5u);
-    EXPECT_EQ(recorder.waypoints,
-              (std::vector<std::string>{
-                  "2 1 name=Cam@30 cmt=Note tag=30 proximity=100",
-                  "2 1 name=Cam-30 copy tag=30 proximity=100", "4 3 bare",
-                  "6 5 name=A&B tag=-1 proximity=250 escaped",
-                  "8 7 name=Z tag=0 proximity=", "10 9 name=Y tag=-1 proximity=250"}));
-    const std::string gpx_file = gpx();
-    std::size_t waypoints = 0;
-    for (std::size_t at = gpx_file.find("<wpt "); at != std::string::npos;
-         at = gpx_file.find("<wpt ", at + 1)) {
-        ++waypoints;
-    }
-    EXPECT_EQ(waypoints, recorder.waypoints.size());
-}
-
 TEST_F(ConversionTest, FlagsAreReadOncePerFile) {
     host.mph = false;
     host.on_events = [](testing::FakeHost& h) {

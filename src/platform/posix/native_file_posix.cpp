@@ -13,9 +13,15 @@ int close_file(NativeFile file) noexcept {
 }
 
 NativeFile open_for_reading(const std::filesystem::path& path, int& error) noexcept {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK only for the opening itself: a pipe without a writer would hold it for ever.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         error = errno;
+        return descriptor;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags != -1) {
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     }
     return descriptor;
 }

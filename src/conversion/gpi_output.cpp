@@ -1,10 +1,10 @@
-#include "conversion/gpi_waypoints.h"
+#include "conversion/gpi_output.h"
 
 #include "gpi/alert_values.h"
 
 namespace speedvane {
 
-void GpiWaypoints::receive(const Waypoint& waypoint) {
+void GpiOutput::add(const Waypoint& waypoint) {
     gpi::GpiPoint point;
     point.latitude = waypoint.latitude;
     point.longitude = waypoint.longitude;
