@@ -24,6 +24,28 @@ bool only_spaces(std::string_view field) {
     return field.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// The GPI mark came after the other entries: a "gpi" field without "=" is ignored like any
+// other key's, so that files without the mark read as before. True when field was a GPI entry.
+bool read_gpi_mark(const std::string& field, std::optional<std::string>& gpi) {
+    const std::size_t first = field.find('=');
+    if (std::string_view(field).substr(0, first) != "gpi" || first == std::string::npos) {
+        return false;
+    }
+    const std::size_t second = field.find('=', first + 1);
+    gpi = field.substr(first + 1,
+                       second == std::string::npos ? std::string::npos : second - first - 1);
+    return true;
+}
+
+// The last GPI mark of the file, from the one read so far and the fields after the reader's
+// place.
+std::optional<std::string> gpi_mark_after(FieldReader& reader, std::optional<std::string> gpi) {
+    while (!reader.at_end()) {
+        read_gpi_mark(reader.read_field(), gpi);
+    }
+    return gpi;
+}
+
 }  // namespace
 
 void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
@@ -46,19 +68,17 @@ void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
             // The value is the text between the first and the second "=".
             const std::size_t first = field.find('=');
             const std::string_view key = std::string_view(field).substr(0, first);
-            if (key == "gpi" && first != std::string::npos) {
-                // The GPI mark came after the other entries: a "gpi" field without "=" is
-                // ignored like any other key's, so that files without the mark read as before.
-                const std::size_t second = field.find('=', first + 1);
-                gpi = field.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                          : second - first - 1);
+            if (read_gpi_mark(field, gpi)) {
                 continue;
             }
             if (key != "units" && key != "always") {
                 continue;
             }
             if (first == std::string::npos) {
-                return;  // a known key without "=" ends the reading; the marks stay
+                // A known key without "=" ends the reading of units and alert type; their
+                // marks stay. The GPI mark stands on its own line: it is read wherever it is.
+                settings.menu_also_gpi = gpi_mark_after(reader, gpi) == "True";
+                return;
             }
             const std::size_t second = field.find('=', first + 1);
             std::string value = field.substr(

@@ -37,7 +37,13 @@ TEST(AlsoWriteGpiSetting, ReadFromItsLine) {
         {"value ends at a second =", "gpi=True=False\r\n", true, false},
         {"without = it is ignored like an unknown key", "gpi\r\nalways=True\r\ngpi=True\r\n", true,
          true},
-        {"a reading that ends early leaves it unchecked", "gpi=True\r\nalways\r\n", false, false},
+        // Each line stands on its own: a bare units or always line ends the reading of the
+        // units and alert type, and leaves the GPI mark before or after it as it is.
+        {"a bare always line after it", "gpi=True\r\nalways\r\n", true, false},
+        {"a bare units line after it", "units=kph\r\nalways=True\r\ngpi=True\r\nunits\r\n", true,
+         false},
+        {"a bare units line before it", "units\r\ngpi=True\r\n", true, false},
+        {"its last entry after a bare line", "gpi=True\r\nunits\r\ngpi=False\r\n", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
