@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <functional>
 #include <regex>
 
 #include "support/temp_folder.h"
@@ -60,6 +63,9 @@ Finished run_program(const fs::path& program, const fs::path& folder,
         if (out < 0 || err < 0 || none < 0 || ::chdir(folder.c_str()) != 0) {
             ::_exit(127);
         }
+        // A program that hangs (reading a pipe without a writer) ends after a while; the
+        // alarm stays set across execve.
+        ::alarm(60);
         ::dup2(none, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
@@ -322,6 +328,118 @@ TEST_F(CommandLineTest, OneFailingListStillLetsTheOthersConvertAndLogs) {
     EXPECT_TRUE(std::regex_match(finished.out, status_lines)) << finished.out;
     EXPECT_EQ(finished.err, "Error : Subscript out of range in line 2 of 'Bad.csv'\n");
     EXPECT_EQ(lists.listing(), "A.csv.old\nA.gpx\nB.csv.old\nB.gpx\nBad.csv\n");
+}
+
+// Lists whose outputs or names are not what they seem: each run checks its exit status, its
+// messages and every file left in the folder (lists, ".old" files, GPX and GPI files, and no
+// temporary or lock file).
+struct UnsafeCase {
+    const char* name;
+    std::function<void(const testing::TempFolder&)> prepare;
+    std::vector<std::string> arguments;
+    int status;
+    const char* out;    // a part of standard output; "" for any
+    const char* error;  // a part of standard error; "" for none at all
+    const char* listing;
+    std::function<void(const testing::TempFolder&)> check = {};
+    friend void PrintTo(const UnsafeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnsafeListTest : public CommandLineTest, public ::testing::WithParamInterface<UnsafeCase> {};
+
+TEST_P(UnsafeListTest, RefusedOrConvertedWithEveryFileAccountedFor) {
+    const UnsafeCase& c = GetParam();
+    c.prepare(lists);
+    const Finished finished = run(c.arguments);
+    EXPECT_EQ(finished.status, c.status) << finished.err;
+    EXPECT_NE(finished.out.find(c.out), std::string::npos) << finished.out;
+    if (*c.error == '\0') {
+        EXPECT_EQ(finished.err, "");
+    } else {
+        EXPECT_NE(finished.err.find(c.error), std::string::npos) << finished.err;
+    }
+    EXPECT_EQ(finished.out.find('\x1b'), std::string::npos) << "no raw ESC on the terminal";
+    EXPECT_EQ(finished.err.find('\x1b'), std::string::npos) << "no raw ESC on the terminal";
+    EXPECT_EQ(lists.listing(), c.listing);
+    if (c.check) {
+        c.check(lists);
+    }
+    expect_program_folder_unchanged();
+}
+
+constexpr const char* kOtherList = "-5.5,50.5,Other@30\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, UnsafeListTest,
+    ::testing::Values(
+        UnsafeCase{"two_lists_one_output_name",
+                   [](const testing::TempFolder& f) {
+                       f.write("Fixed.csv", kWorkedExample);
+                       f.write("Fixed.txt", kOtherList);
+                   },
+                   {"--convert", "--gpi", "Fixed.csv", "Fixed.txt"},
+                   1,
+                   "Converted 'Fixed.csv' - 4 Items",
+                   "Error : File already exists: 'Fixed.gpx' was written from 'Fixed.csv' in "
+                   "this run\n",
+                   "Fixed.csv.old\nFixed.gpi\nFixed.gpx\nFixed.txt\n",
+                   [](const testing::TempFolder& f) {
+                       EXPECT_NE(read_bytes(f / "Fixed.gpx").find("Camera@30"), std::string::npos);
+                       EXPECT_NE(read_bytes(f / "Fixed.gpi").find("Camera@30"), std::string::npos);
+                       EXPECT_EQ(read_bytes(f / "Fixed.txt"), kOtherList);
+                   }},
+        UnsafeCase{"two_lists_one_output_name_without_gpi",
+                   [](const testing::TempFolder& f) {
+                       f.write("Fixed.csv", kWorkedExample);
+                       f.write("Fixed.txt", kOtherList);
+                   },
+                   {"--convert", "Fixed.csv", "./Fixed.txt"},
+                   1,
+                   "Converted 'Fixed.csv' - 4 Items",
+                   "Error : File already exists: 'Fixed.gpx' was written from 'Fixed.csv' in "
+                   "this run\n",
+                   "Fixed.csv.old\nFixed.gpx\nFixed.txt\n"},
+        UnsafeCase{"a_pipe_without_a_writer",
+                   [](const testing::TempFolder& f) {
+                       ASSERT_EQ(::mkfifo((f / "Pipe.csv").c_str(), 0600), 0);
+                   },
+                   {"--convert", "Pipe.csv"},
+                   1,
+                   "",
+                   "Error : Invalid argument: 'Pipe.csv' is not a regular file\n",
+                   "Pipe.csv\n"},
+        UnsafeCase{"a_link_to_a_device",
+                   [](const testing::TempFolder& f) {
+                       std::filesystem::create_symlink("/dev/zero", f / "Zero.csv");
+                       std::filesystem::create_symlink("/dev/stdin", f / "Input.csv");
+                   },
+                   {"--convert", "Zero.csv", "Input.csv"},
+                   1,
+                   "",
+                   "Error : Invalid argument: 'Zero.csv' is not a regular file\n"
+                   "Error : Invalid argument: 'Input.csv' is not a regular file\n",
+                   "Input.csv\nZero.csv\n"},
+        UnsafeCase{"control_characters_in_a_name",
+                   [](const testing::TempFolder& f) {
+                       f.write("Red\x1b[31mlight.csv", kWorkedExample);
+                       f.write("Tab\tand\\.csv", "1,2\r\n\r\n");
+                   },
+                   {"--convert", "Red\x1b[31mlight.csv", "Tab\tand\\.csv"},
+                   1,
+                   "Converted 'Red\\033[31mlight.csv' - 4 Items\n",
+                   "Error : Subscript out of range in line 2 of 'Tab\\tand\\\\.csv'\n",
+                   "Red\x1b[31mlight.csv.old\nRed\x1b[31mlight.gpx\nTab\tand\\.csv\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLineTest, TheGpiMarkStandsOnItsOwnLine) {
+    const std::string settings = "units=kph\r\nalways=True\r\ngpi=True\r\nunits\r\n";
+    program.write("settings.ini", settings);
+    lists.write("Fixed.csv", kWorkedExample);
+    const Finished finished = run({"--convert", "--units", "mph", "Fixed.csv"});
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(lists.listing(), "Fixed.csv.old\nFixed.gpi\nFixed.gpx\n");
+    EXPECT_EQ(read_bytes(program / "settings.ini"), settings);
+    program.write("settings.ini", kSettings);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "conversion/batch_run.h"
+#include "conversion/output_name_lock.h"
 #include "conversion/point_list_conversion.h"
 #include "platform/process_signals.h"
 #include "support/child_process.h"
@@ -215,6 +216,97 @@ TEST_F(ListFilesTest, TwoCopiesStartedTogetherNeverLoseTheList) {
     EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\n");
     EXPECT_TRUE(read_bytes(folder / "Fixed.csv.old") == big) << "the list was lost";
     EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
+}
+
+// Two lists with the same output names ("Fixed.csv" and "Fixed.txt" both give Fixed.gpx and
+// Fixed.gpi), converted by two copies started at the same moment: the GPX file and the GPI
+// file beside it always come from the same list, and a list that is refused keeps its name.
+TEST_F(ListFilesTest, TwoCopiesWritingTheSameOutputNamesNeverMixThePair) {
+    std::string lists[2];
+    for (int point = 0; point < 3000; ++point) {
+        lists[0] += "1,2,FromCsv@30,a comment that makes the files grow\r\n";
+        lists[1] += "1,2,FromTxt@30,a comment that makes the files grow\r\n";
+    }
+    const char* names[2] = {"Fixed.csv", "Fixed.txt"};
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        folder.clear();
+        folder.write(names[0], lists[0]);
+        folder.write(names[1], lists[1]);
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> copies;
+        for (int copy = 0; copy < 2; ++copy) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(start[1]);
+                char go = 0;
+                if (::read(start[0], &go, 1) != 0) {
+                    ::_exit(2);
+                }
+                testing::FakeHost h;
+                set_up_table(h);
+                h.gpi = true;
+                convert((folder / names[copy]).string(), names[copy], h);
+                ::_exit(h.fake_dialogs.messages.empty() ? 0 : 1);
+            }
+            ASSERT_GT(pid, 0);
+            copies.push_back(pid);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t pid : copies) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        }
+        const std::string gpx = read_bytes(folder / "Fixed.gpx");
+        const std::string gpi = read_bytes(folder / "Fixed.gpi");
+        const bool gpx_from_csv = gpx.find("FromCsv") != std::string::npos;
+        const bool gpi_from_csv = gpi.find("FromCsv") != std::string::npos;
+        EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
+        EXPECT_EQ(gpx_from_csv, gpi_from_csv) << "a GPX file from one list, a GPI from the other";
+        for (int copy = 0; copy < 2; ++copy) {
+            const bool renamed = fs::exists(folder / (std::string(names[copy]) + ".old"));
+            EXPECT_NE(renamed, fs::exists(folder / names[copy]));
+            if (!renamed) {
+                EXPECT_EQ(read_bytes(folder / names[copy]), lists[copy]);
+            }
+        }
+        const std::string listing = folder.listing();
+        EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
+        EXPECT_EQ(listing.find(".lock"), std::string::npos) << listing;
+    }
+}
+
+// The output names are held while a list converts: a second copy that holds them makes this
+// one fail at once, and a lock file left by a copy that was killed is taken over and removed.
+TEST_F(ListFilesTest, OutputNamesHeldByAnotherCopyFailTheListAtOnce) {
+    folder.write("Fixed.csv", list);
+    folder.write("Fixed.gpx", kEarlierGpx);
+    {
+        const OutputNameLock held(folder / "Fixed.gpx", "Fixed.gpx");
+        const pid_t pid = ::fork();  // the lock is another process's
+        if (pid == 0) {
+            testing::FakeHost h;
+            set_up_table(h);
+            convert((folder / "Fixed.csv").string(), "Fixed.csv", h);
+            const bool refused =
+                h.fake_dialogs.messages.size() == 1 &&
+                h.fake_dialogs.messages[0].text ==
+                    "Error : File in use: 'Fixed.gpx' is being written by another Speedvane";
+            ::_exit(refused ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
+        EXPECT_EQ(read_bytes(folder / "Fixed.csv"), list);
+        EXPECT_EQ(folder.listing(), ".Fixed.gpx.lock\nFixed.csv\nFixed.gpx\n");
+    }
+    EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
+    folder.write(".Fixed.gpx.lock", "");  // left by a copy that was killed
+    EXPECT_EQ(convert_fixed(), "");
+    EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\n");
 }
 
 // ---------------------------------------------------------------------------------------------
