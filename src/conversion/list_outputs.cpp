@@ -1,19 +1,14 @@
 #include "conversion/list_outputs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#if __has_include(<linux/fs.h>)
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#endif
-
 #include <filesystem>
 #include <system_error>
 
 #include "common/failure.h"
+#include "common/file_descriptor.h"
 #include "common/file_names.h"
 #include "common/path_text.h"
 #include "common/xml_text.h"
+#include "platform/kept_attributes.h"
 
 namespace speedvane {
 namespace {
@@ -22,20 +17,9 @@ namespace fs = std::filesystem;
 
 // A file that no rename may replace: immutable or append-only (chattr +i, +a).
 bool is_fixed_in_place(const fs::path& path) {
-#ifdef FS_IOC_GETFLAGS
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    int flags = 0;
-    const bool fixed = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
-                       (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-    ::close(descriptor);
-    return fixed;
-#else
-    (void)path;
-    return false;
-#endif
+    int error_number = 0;
+    const FileDescriptor file(platform::open_entry_no_follow(path, error_number));
+    return file && platform::is_fixed_in_place(file.get());
 }
 
 }  // namespace

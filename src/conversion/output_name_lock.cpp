@@ -1,29 +1,46 @@
 #include "conversion/output_name_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "common/failure.h"
 #include "common/file_names.h"
 #include "common/path_text.h"
+#include "platform/atomic_replace.h"
+#include "platform/file_identity.h"
+#include "platform/file_lock.h"
 
 namespace speedvane {
+namespace {
+
+// The lock file at path, made when missing; kNoFile with error set on failure.
+platform::NativeFile open_lock_file(const std::filesystem::path& path, int& error) {
+    platform::NativeFile file = platform::create_new_file(path, /*private_file=*/true, error);
+    if (file == platform::kNoFile && error == EEXIST) {
+        error = 0;
+        file = platform::open_entry_no_follow(path, error);
+    }
+    return file;
+}
+
+}  // namespace
 
 OutputNameLock::OutputNameLock(const std::filesystem::path& target,
                                const std::string& display_name) {
     const std::filesystem::path path =
         target.parent_path() / path_from_utf8("." + file_name_in(target) + ".lock");
-    // A few rounds are plenty: each one is lost only to a holder that removed the file between
-    // its opening and its lock here.
+    const auto in_use = [&] {
+        return Failure(FailureKind::FileInUse,
+                       "File in use: '" + display_name + "' is being written by another Speedvane");
+    };
+    // Each round is lost only to a holder that removed the file between its opening here and
+    // its lock: a few are plenty.
     for (int attempt = 0; attempt < 64; ++attempt) {
-        const int descriptor =
-            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (descriptor < 0) {
-            const int error_number = errno;
+        int error_number = 0;
+        FileDescriptor file(open_lock_file(path, error_number));
+        if (!file) {
+            if (error_number == ENOENT) {
+                continue;  // removed between the two opens: the next round makes it
+            }
             if (error_number == ENAMETOOLONG) {
                 return;
             }
@@ -31,41 +48,35 @@ OutputNameLock::OutputNameLock(const std::filesystem::path& target,
                                                          display_name +
                                                          "': " + system_error_text(error_number));
         }
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-            const int error_number = errno;
-            ::close(descriptor);
-            if (error_number == EWOULDBLOCK) {
-                throw Failure(
-                    FailureKind::FileInUse,
-                    "File in use: '" + display_name + "' is being written by another Speedvane");
-            }
-            return;  // no such locks here
+        switch (platform::try_lock_exclusively(file.get())) {
+            case platform::LockOutcome::Locked:
+                break;
+            case platform::LockOutcome::HeldElsewhere:
+                throw in_use();
+            case platform::LockOutcome::Unsupported:
+                return;
         }
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(descriptor, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
-            if (!S_ISREG(opened.st_mode)) {
-                ::close(descriptor);
+        const auto opened = platform::identity_of(file.get());
+        const auto named = platform::entry_identity_at(path, error_number);
+        if (opened && named && opened->same_file_as(*named)) {
+            if (platform::kind_of(file.get()) != platform::EntryKind::RegularFile) {
                 throw Failure(FailureKind::AccessDenied,
                               "Access denied: cannot create '" + display_name + "': '" +
-                                  path.filename().string() + "' is not a regular file");
+                                  readable_file_name(file_name_in(path)) +
+                                  "' is not a regular file");
             }
             m_path = path;
-            m_descriptor = descriptor;
+            m_file = std::move(file);
             return;
         }
-        ::close(descriptor);
     }
-    throw Failure(FailureKind::FileInUse,
-                  "File in use: '" + display_name + "' is being written by another Speedvane");
+    throw in_use();
 }
 
 OutputNameLock::~OutputNameLock() {
-    if (m_descriptor >= 0) {
+    if (m_file) {
         // Removed while held: see the class comment.
-        ::unlink(m_path.c_str());
-        ::close(m_descriptor);
+        platform::remove_file(m_path);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/file_descriptor.h"
+
 namespace speedvane {
 
 // Holds the name of a list's GPX file (and with it the GPI name beside it) for one
@@ -10,7 +12,8 @@ namespace speedvane {
 // same output names (Fixed.csv here, Fixed.txt there): without it the two could each replace
 // one file of the pair, leaving a GPX file from one list beside a GPI file from the other.
 //
-// The lock is an advisory lock (flock) of a hidden, empty file beside the output,
+// The lock is an advisory lock (platform::try_lock_exclusively) of a hidden, empty file beside the
+// output,
 // ".<name>.lock", made when missing. The holder removes the file while it still holds the
 // lock; whoever opened it before the removal finds, once it has the lock, that the name now
 // names another file (or none) and starts again. A file left by a copy that was killed holds
@@ -32,7 +35,7 @@ class OutputNameLock {
 
   private:
     std::filesystem::path m_path;
-    int m_descriptor = -1;
+    FileDescriptor m_file;
 };
 
 }  // namespace speedvane

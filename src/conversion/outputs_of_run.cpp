@@ -1,18 +1,19 @@
 #include "conversion/outputs_of_run.h"
 
-#include <sys/stat.h>
-
 #include <optional>
+
+#include "platform/file_identity.h"
 
 namespace speedvane {
 namespace {
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> file_at(const std::filesystem::path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    int error_number = 0;
+    const auto identity = platform::identity_at(path, error_number);
+    if (!identity) {
         return std::nullopt;
     }
-    return std::pair<std::uint64_t, std::uint64_t>{status.st_dev, status.st_ino};
+    return std::pair<std::uint64_t, std::uint64_t>{identity->device, identity->index};
 }
 
 }  // namespace
