@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace speedvane {
 
@@ -19,6 +22,14 @@ class UserDialogs {
     // A box with one OK button; returns when the user has closed it.
     virtual void show_message(const std::string& text, const std::string& title,
                               MessageIcon icon) = 0;
+
+    // A box with the question, a list of choices (the first one selected), OK and Cancel,
+    // captioned "Speedvane". The index of the choice taken, or none when cancelled. Dialogs
+    // that cannot ask (a start-up box's stand-in) cancel.
+    virtual std::optional<std::size_t> choose_one(const std::string& /*question*/,
+                                                  const std::vector<std::string>& /*choices*/) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace speedvane

@@ -14,6 +14,7 @@ void start(BatchHost& host, const std::vector<ChosenFile>& files) {
         host.status("Converting " + std::to_string(files.size()) + " files ...");
     }
     OutputsOfRun written;
+    host.run_started();
     for (const ChosenFile& file : files) {
         convert(file.path, file.title, host, &written);
     }

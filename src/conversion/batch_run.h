@@ -19,6 +19,10 @@ class BatchHost : public ConversionHost {
   public:
     virtual void set_grid_enabled(bool enabled) = 0;
 
+    // The run has begun (its start line is in the status box) and its first list is next:
+    // the moment to choose the GPS unit its GPI files go to.
+    virtual void run_started() {}
+
     // The local date and time as the user's regional settings write them: short date, a
     // blank, long time.
     virtual std::string local_date_time_text() = 0;

@@ -43,6 +43,11 @@ class ConversionHost {
     // next one is later, wherever it goes.
     std::optional<std::uint32_t>& last_gpi_creation() { return m_last_gpi_creation; }
 
+    // The list converted, and its GPI file is in place at gpi_path (with Also Write GPI only):
+    // the moment to send it on to a GPS unit. What the host does is its own; the conversion
+    // has succeeded whatever happens here.
+    virtual void gpi_file_written(const std::string& /*gpi_path*/) {}
+
     // The alert table as it is now, unsaved edits included; read at every lookup.
     virtual const AlertTable& alert_table() const = 0;
 

@@ -76,6 +76,10 @@ class ListOutputs {
 
     // The GPX file's name as messages show it.
     const std::string& gpx_name() const { return m_gpx_name; }
+    // The GPI file's path, with Also Write GPI.
+    std::optional<std::string> gpi_path() const {
+        return m_choices.also_gpi ? std::optional<std::string>(m_gpi_path) : std::nullopt;
+    }
 
   private:
     void check_target(const std::filesystem::path& path, const std::string& name,

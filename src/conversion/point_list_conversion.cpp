@@ -276,6 +276,9 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     }
 
     files.rename_list_to_old(outputs.gpx_name());
+    if (outputs.gpi_path()) {
+        host.gpi_file_written(*outputs.gpi_path());
+    }
     return line_count;
 }
 

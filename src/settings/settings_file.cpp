@@ -24,26 +24,33 @@ bool only_spaces(std::string_view field) {
     return field.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// The GPI mark came after the other entries: a "gpi" field without "=" is ignored like any
-// other key's, so that files without the mark read as before. True when field was a GPI entry.
-bool read_gpi_mark(const std::string& field, std::optional<std::string>& gpi) {
+// The GPI and send marks came after the other entries: a field of theirs without "=" is
+// ignored like any other key's, so that files without the marks read as before. True when
+// field was an entry of key.
+bool read_mark(const std::string& field, std::string_view key, std::optional<std::string>& mark) {
     const std::size_t first = field.find('=');
-    if (std::string_view(field).substr(0, first) != "gpi" || first == std::string::npos) {
+    if (std::string_view(field).substr(0, first) != key || first == std::string::npos) {
         return false;
     }
     const std::size_t second = field.find('=', first + 1);
-    gpi = field.substr(first + 1,
-                       second == std::string::npos ? std::string::npos : second - first - 1);
+    mark = field.substr(first + 1,
+                        second == std::string::npos ? std::string::npos : second - first - 1);
     return true;
 }
 
-// The last GPI mark of the file, from the one read so far and the fields after the reader's
-// place.
-std::optional<std::string> gpi_mark_after(FieldReader& reader, std::optional<std::string> gpi) {
-    while (!reader.at_end()) {
-        read_gpi_mark(reader.read_field(), gpi);
-    }
-    return gpi;
+bool read_gpi_mark(const std::string& field, std::optional<std::string>& gpi) {
+    return read_mark(field, "gpi", gpi);
+}
+
+bool read_send_mark(const std::string& field, std::optional<std::string>& send) {
+    return read_mark(field, "send", send);
+}
+
+// Sending sends the GPI files, so a send mark brings the GPI mark with it.
+void apply_marks(WindowSettings& settings, const std::optional<std::string>& gpi,
+                 const std::optional<std::string>& send) {
+    settings.menu_also_send = send == "True";
+    settings.menu_also_gpi = gpi == "True" || settings.menu_also_send;
 }
 
 }  // namespace
@@ -51,6 +58,7 @@ std::optional<std::string> gpi_mark_after(FieldReader& reader, std::optional<std
 void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
     std::optional<std::string> always;
     std::optional<std::string> gpi;
+    std::optional<std::string> send;
     try {
         const std::string text = read_whole_file(folders.settings / kSettingsFileName,
                                                  kSettingsFileName, kLargestSettingsFile);
@@ -68,7 +76,7 @@ void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
             // The value is the text between the first and the second "=".
             const std::size_t first = field.find('=');
             const std::string_view key = std::string_view(field).substr(0, first);
-            if (read_gpi_mark(field, gpi)) {
+            if (read_gpi_mark(field, gpi) || read_send_mark(field, send)) {
                 continue;
             }
             if (key != "units" && key != "always") {
@@ -76,8 +84,13 @@ void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
             }
             if (first == std::string::npos) {
                 // A known key without "=" ends the reading of units and alert type; their
-                // marks stay. The GPI mark stands on its own line: it is read wherever it is.
-                settings.menu_also_gpi = gpi_mark_after(reader, gpi) == "True";
+                // marks stay. The GPI and send marks stand on their own lines: they are read
+                // wherever they are.
+                while (!reader.at_end()) {
+                    const std::string rest = reader.read_field();
+                    read_gpi_mark(rest, gpi) || read_send_mark(rest, send);
+                }
+                apply_marks(settings, gpi, send);
                 return;
             }
             const std::size_t second = field.find('=', first + 1);
@@ -101,7 +114,7 @@ void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
         settings.menu_mph = false;
         settings.menu_kph = true;
     }
-    settings.menu_also_gpi = gpi == "True";
+    apply_marks(settings, gpi, send);
     if (always == "True") {
         settings.menu_alert_always = true;
         settings.menu_alert_standard = false;
@@ -121,6 +134,9 @@ bool save_settings(const ProgramFolders& folders, const WindowSettings& settings
                     "\r\n");
         if (settings.menu_also_gpi) {
             file.append("gpi=True\r\n");  // only while checked: without it the file is as before
+        }
+        if (settings.menu_also_send) {
+            file.append("send=True\r\n");  // likewise
         }
         file.commit(/*durable=*/true);
     } catch (const Failure&) {

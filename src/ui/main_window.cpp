@@ -132,6 +132,7 @@ void MainWindow::create_menus() {
     add_item(file, WindowCommand::SaveValues, "menu_save_values", "Save &Values",
              QKeySequence(Qt::CTRL | Qt::Key_S));
     add_item(file, WindowCommand::AlsoWriteGpi, "menu_also_gpi", "Also Write &GPI");
+    add_item(file, WindowCommand::AlsoSendToUnit, "menu_also_send", "Also Send to GPS &Unit");
     file->addSeparator()->setObjectName(QStringLiteral("menu_spacer1"));
     add_item(file, WindowCommand::Exit, "menu_exit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 

@@ -1,6 +1,8 @@
 #include "ui/qt_user_dialogs.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QStringList>
 
 #include "common/program_identity.h"
 #include "ui/qt_text.h"
@@ -33,6 +35,23 @@ void QtUserDialogs::show_message(const std::string& text, const std::string& tit
         icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::Information;
     run_box(box_icon, title.empty() ? std::string(kProgramTitle) : title, text, QMessageBox::Ok,
             QMessageBox::Ok, m_parent);
+}
+
+std::optional<std::size_t> QtUserDialogs::choose_one(const std::string& question,
+                                                     const std::vector<std::string>& choices) {
+    QStringList items;
+    for (const std::string& choice : choices) {
+        items << to_qstring(choice);
+    }
+    bool chosen = false;
+    const QString item =
+        QInputDialog::getItem(m_parent, QString::fromLatin1(kProgramTitle), to_qstring(question),
+                              items, 0, /*editable=*/false, &chosen);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    const qsizetype index = items.indexOf(item);
+    return index < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(index));
 }
 
 }  // namespace speedvane::ui

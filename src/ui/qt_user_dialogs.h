@@ -15,6 +15,8 @@ class QtUserDialogs : public UserDialogs {
 
     bool ask_yes_no(const std::string& question) override;
     void show_message(const std::string& text, const std::string& title, MessageIcon icon) override;
+    std::optional<std::size_t> choose_one(const std::string& question,
+                                          const std::vector<std::string>& choices) override;
 
   private:
     QPointer<QWidget> m_parent;

@@ -5,6 +5,8 @@
 #include "alerts/alert_table_commands.h"
 #include "alerts/table_editing.h"
 #include "common/program_identity.h"
+#include "gps_unit/unit_choice.h"
+#include "gps_unit/unit_copy.h"
 #include "settings/settings_file.h"
 #include "window/about_text.h"
 #include "window/window_choices.h"
@@ -48,6 +50,7 @@ bool MainWindowModel::is_enabled(WindowCommand command) const {
             return m_state == RunState::Idle;
         case WindowCommand::SaveValues:
         case WindowCommand::AlsoWriteGpi:
+        case WindowCommand::AlsoSendToUnit:
         case WindowCommand::Exit:
         case WindowCommand::AlertStandard:
         case WindowCommand::AlertAlways:
@@ -75,7 +78,11 @@ void MainWindowModel::invoke(WindowCommand command) {
                         m_seams.dialogs);
             return;
         case WindowCommand::AlsoWriteGpi:
-            m_settings.menu_also_gpi = !m_settings.menu_also_gpi;
+            choose_also_write_gpi(m_settings, !m_settings.menu_also_gpi);
+            m_view.check_marks_changed();
+            return;
+        case WindowCommand::AlsoSendToUnit:
+            choose_also_send(m_settings, !m_settings.menu_also_send);
             m_view.check_marks_changed();
             return;
         case WindowCommand::Exit:
@@ -174,6 +181,7 @@ void MainWindowModel::run_batch(std::vector<ChosenFile> files) {
     }
     m_pump.begin_run();
     start(*this, files);
+    m_unit.reset();
     m_view.caption_changed(kProgramTitle);
     const bool close_held = m_state == RunState::CloseHeld;
     set_state(RunState::Idle);
@@ -203,6 +211,22 @@ void MainWindowModel::process_events(const ConversionProgress& progress) {
 
 void MainWindowModel::set_grid_enabled(bool enabled) {
     m_view.grid_enabled_changed(enabled);
+}
+
+void MainWindowModel::run_started() {
+    m_unit.reset();
+    if (m_settings.menu_also_send) {
+        m_unit = gps_unit::unit_for_batch(m_seams.find_gps_units(), m_seams.dialogs,
+                                          [this](const std::string& line) { status(line); });
+    }
+}
+
+void MainWindowModel::gpi_file_written(const std::string& gpi_path) {
+    // The mark is read when each list has converted: taking it off during a run stops the
+    // sending from the next list on.
+    if (m_unit && m_settings.menu_also_send) {
+        status(gps_unit::send_to_unit(*m_unit, gpi_path, *m_seams.volume_calls).status_line);
+    }
 }
 
 std::chrono::system_clock::time_point MainWindowModel::gpi_creation_time() const {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "common/user_dialogs.h"
 #include "conversion/batch_run.h"
 #include "conversion/event_pump.h"
+#include "gps_unit/unit_search.h"
+#include "gps_unit/volume_calls.h"
 #include "settings/window_settings.h"
 #include "window/held_messages.h"
 #include "window/point_list_chooser.h"
@@ -44,6 +48,12 @@ class MainWindowModel : private BatchHost {
         NumberNotation notation = NumberNotation::period();
         // The clock that paces the event loop's turns during a run.
         EventPump::Now pump_clock = &EventPump::Clock::now;
+        // The GPS units connected now, searched when a run with Also Send to GPS Unit starts,
+        // and the system calls that copy onto them.
+        std::function<gps_unit::FoundUnits()> find_gps_units = [] {
+            return gps_unit::find_units(gps_unit::system_unit_places());
+        };
+        gps_unit::VolumeCalls* volume_calls = &gps_unit::system_volume_calls();
     };
 
     // The state of a first start (mph, Standard, no GPI, an empty table); nothing is read and
@@ -84,7 +94,11 @@ class MainWindowModel : private BatchHost {
     // leaves the marks as they were (check_marks_changed is sent either way).
     //   SelectAndConvert: the file-open dialog, then a batch run of the files chosen.
     //   SaveValues: the question, then the alert table written to the unit file.
-    //   AlsoWriteGpi: the mark toggles.
+    //   AlsoWriteGpi: the mark toggles; taking it off takes Also Send to GPS Unit off too.
+    //   AlsoSendToUnit: the mark toggles; checking it checks Also Write GPI too. While it is
+    //     checked, a run looks for GPS units when it starts (a dialog picks one of several)
+    //     and each list's GPI file is copied onto the unit once the list has converted; the
+    //     status box gets a line for each copy, or one line when no unit is found.
     //   Exit: WindowView::close_window.
     //   Mph, Kph: with unsaved edits the question "...do you want to swap units?"; on Yes (or
     //     without edits) the units and marks change and the table of the units is loaded.
@@ -132,6 +146,8 @@ class MainWindowModel : private BatchHost {
     bool miles_per_hour() const override { return m_settings.menu_mph; }
     bool always_shown() const override { return m_settings.menu_alert_always; }
     bool also_write_gpi() const override { return m_settings.menu_also_gpi; }
+    void gpi_file_written(const std::string& gpi_path) override;
+    void run_started() override;
     std::chrono::system_clock::time_point gpi_creation_time() const override;
     const AlertTable& alert_table() const override { return m_table; }
     NumberNotation number_notation() const override { return m_seams.notation; }
@@ -156,6 +172,9 @@ class MainWindowModel : private BatchHost {
     std::vector<ChosenFile> m_files_after_startup;
 
     EventPump m_pump;
+
+    // The unit this run's GPI files go to; none when sending is off or no unit was found.
+    std::optional<gps_unit::GpsUnit> m_unit;
 };
 
 }  // namespace speedvane

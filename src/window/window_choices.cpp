@@ -5,6 +5,7 @@ namespace speedvane {
 bool is_checkable(WindowCommand command) {
     switch (command) {
         case WindowCommand::AlsoWriteGpi:
+        case WindowCommand::AlsoSendToUnit:
         case WindowCommand::Mph:
         case WindowCommand::Kph:
         case WindowCommand::AlertStandard:
@@ -23,6 +24,8 @@ bool is_checked(const WindowSettings& settings, WindowCommand command) {
     switch (command) {
         case WindowCommand::AlsoWriteGpi:
             return settings.menu_also_gpi;
+        case WindowCommand::AlsoSendToUnit:
+            return settings.menu_also_send;
         case WindowCommand::Mph:
             return settings.menu_mph;
         case WindowCommand::Kph:
@@ -44,6 +47,20 @@ void choose_units(WindowSettings& settings, const std::string& units) {
     settings.units = units;
     settings.menu_mph = units == "mph";
     settings.menu_kph = units == "kph";
+}
+
+void choose_also_write_gpi(WindowSettings& settings, bool on) {
+    settings.menu_also_gpi = on;
+    if (!on) {
+        settings.menu_also_send = false;
+    }
+}
+
+void choose_also_send(WindowSettings& settings, bool on) {
+    settings.menu_also_send = on;
+    if (on) {
+        settings.menu_also_gpi = true;
+    }
 }
 
 void choose_alert_type(WindowSettings& settings, bool always_shown) {

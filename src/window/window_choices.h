@@ -19,6 +19,11 @@ bool is_checked(const WindowSettings& settings, WindowCommand command);
 // The units text ("mph" or "kph") and the two Units marks together.
 void choose_units(WindowSettings& settings, const std::string& units);
 
+// "Also Write GPI", and "Also Send to GPS Unit", which sends the GPI files: checking the send
+// mark checks the GPI mark too, and taking the GPI mark off takes the send mark off.
+void choose_also_write_gpi(WindowSettings& settings, bool on);
+void choose_also_send(WindowSettings& settings, bool on);
+
 // The two Alert Type marks: Always Shown, or Standard.
 void choose_alert_type(WindowSettings& settings, bool always_shown);
 

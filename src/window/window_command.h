@@ -11,6 +11,7 @@ enum class WindowCommand {
     SelectAndConvert,  // File > Select and Convert Files (Ctrl+O)
     SaveValues,        // File > Save Values (Ctrl+S)
     AlsoWriteGpi,      // File > Also Write GPI, checkable
+    AlsoSendToUnit,    // File > Also Send to GPS Unit, checkable
     Exit,              // File > Exit (Ctrl+Q)
     Mph,               // Units > MPH, checkable
     Kph,               // Units > KPH, checkable
@@ -24,6 +25,7 @@ inline constexpr WindowCommand kWindowCommands[] = {
     WindowCommand::SelectAndConvert,
     WindowCommand::SaveValues,
     WindowCommand::AlsoWriteGpi,
+    WindowCommand::AlsoSendToUnit,
     WindowCommand::Exit,
     WindowCommand::Mph,
     WindowCommand::Kph,

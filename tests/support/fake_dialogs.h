@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,16 @@ class FakeDialogs : public UserDialogs {
         }
     }
 
+    std::optional<std::size_t> choose_one(const std::string& question,
+                                          const std::vector<std::string>& offered) override {
+        questions.push_back(question);
+        choices.push_back(offered);
+        return choice;
+    }
+
     bool answer_yes = true;
+    std::optional<std::size_t> choice;  // the answer of choose_one; none: cancelled
+    std::vector<std::vector<std::string>> choices;
     std::vector<std::string> questions;
     std::vector<Shown> messages;
     std::function<void()> on_message;

@@ -72,6 +72,7 @@ TEST_F(WindowTest, MenusHoldExactlyTheirItemsWithTheirAccessAndShortcutKeys) {
           {"menu_spacer2", nullptr, false, false, {}},
           {"menu_save_values", "Save &Values", false, false, QKeySequence(Qt::CTRL | Qt::Key_S)},
           {"menu_also_gpi", "Also Write &GPI", true, false, {}},
+          {"menu_also_send", "Also Send to GPS &Unit", true, false, {}},
           {"menu_spacer1", nullptr, false, false, {}},
           {"menu_exit", "E&xit", false, false, QKeySequence(Qt::CTRL | Qt::Key_Q)}}},
         {"menu_units",
