@@ -1,31 +1,17 @@
 #include "gps_unit/poi_creation_times.h"
 
-#include <fstream>
-#include <system_error>
+#include "gpi/creation_time.h"
 
 namespace speedvane::gps_unit {
 
 namespace {
 
-constexpr std::size_t kTimeAt = 16;  // after the record head and "GRMREC00"
+constexpr std::size_t kTimeAt = gpi::kCreationTimeOffset;
 constexpr std::size_t kHeadBytes = kTimeAt + 4;
 
 bool has_header1(std::string_view head) {
     return head.size() >= kHeadBytes && head[0] == '\0' && head[1] == '\0' &&
            head.substr(8, 8) == "GRMREC00";
-}
-
-bool ends_with_extension(const std::string& name, std::string_view extension) {
-    if (name.size() <= extension.size() + 1 || name[name.size() - extension.size() - 1] != '.') {
-        return false;
-    }
-    for (std::size_t i = 0; i < extension.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(name[name.size() - extension.size() + i]) != lower(extension[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -50,30 +36,6 @@ bool set_gpi_creation_time(std::string& bytes, std::uint32_t time) {
         bytes[kTimeAt + i] = static_cast<char>((time >> (8 * i)) & 0xFFu);
     }
     return true;
-}
-
-std::optional<std::uint32_t> newest_gpi_creation_time(const std::filesystem::path& folder,
-                                                      std::string_view extension) {
-    std::optional<std::uint32_t> newest;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::error_code kind_error;
-        if (!entry.is_regular_file(kind_error) ||
-            !ends_with_extension(entry.path().filename().string(), extension)) {
-            continue;
-        }
-        std::ifstream file(entry.path(), std::ios::binary);
-        char head[kHeadBytes];
-        if (!file.read(head, sizeof head)) {
-            continue;
-        }
-        if (auto time = gpi_creation_time(std::string_view(head, sizeof head))) {
-            if (!newest || *time > *newest) {
-                newest = time;
-            }
-        }
-    }
-    return newest;
 }
 
 }  // namespace speedvane::gps_unit

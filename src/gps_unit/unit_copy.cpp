@@ -8,6 +8,7 @@
 
 #include "common/failure.h"
 #include "common/whole_file.h"
+#include "gpi/creation_time.h"
 #include "gps_unit/poi_creation_times.h"
 
 namespace speedvane::gps_unit {
@@ -103,8 +104,7 @@ class Copy {
   private:
     void later_than_the_folder(std::string& bytes) {
         const std::optional<std::uint32_t> own = gpi_creation_time(bytes);
-        const std::optional<std::uint32_t> newest =
-            newest_gpi_creation_time(m_folder, m_unit.description.poi_extension);
+        const std::optional<std::uint32_t> newest = gpi::newest_creation_time(m_folder);
         if (own && newest && *own <= *newest && *newest < UINT32_MAX) {
             set_gpi_creation_time(bytes, *newest + 1);
         }

@@ -45,8 +45,7 @@ TEST(AlsoSendSetting, ReadFromItsLine) {
         {"False", "gpi=True\r\nsend=False\r\n", false, true},
         {"lower-case true", "send=true\r\n", false, false},
         {"without = it is ignored", "send\r\nalways=True\r\nsend=True\r\n", true, true},
-        {"read also where the reading of the others ends", "send=True\r\nalways\r\n", true,
-         true},
+        {"read also where the reading of the others ends", "send=True\r\nalways\r\n", true, true},
     };
     for (const Case& c : cases) {
         TempFolder folder;
