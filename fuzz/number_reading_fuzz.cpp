@@ -11,6 +11,7 @@
 
 #include "common/failure.h"
 #include "common/number_reading.h"
+#include "conversion/decimal_magnitude.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -29,14 +28,5 @@ double read_number_lenient(std::string_view text);
 // an optional fraction (".5" and "5." included), a period as separator, spaces or tabs
 // around it. No exponent. The value when it is one, nothing otherwise.
 std::optional<double> parse_plain_decimal(std::string_view text);
-
-// How a plain decimal number (as parse_plain_decimal takes it) compares with a whole-number
-// limit below 10^9, exactly, on its digits: no rounding to a double takes part.
-struct DecimalMagnitude {
-    bool valid = false;     // the text is a plain decimal number
-    bool negative = false;  // it has a minus sign
-    std::strong_ordering against_limit = std::strong_ordering::equal;  // its magnitude's
-};
-DecimalMagnitude compare_decimal_magnitude(std::string_view text, unsigned limit);
 
 }  // namespace speedvane

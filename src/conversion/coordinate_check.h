@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/number_reading.h"
 #include "common/scan_forms.h"
+#include "conversion/decimal_magnitude.h"
 #include "conversion/padded_line.h"
 
 namespace speedvane {

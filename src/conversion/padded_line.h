@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text_line_reader.h"
+#include "conversion/text_line_reader.h"
 
 namespace speedvane {
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "common/xml_text.h"
+#include "conversion/line_check.h"
+#include "conversion/windows1252.h"
 
 namespace speedvane {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alerts/alert_table.h"
+#include "common/number_reading.h"
 #include "conversion/coordinate_check.h"
 #include "conversion/line_shape.h"
 #include "conversion/padded_line.h"

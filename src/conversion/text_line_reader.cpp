@@ -1,4 +1,4 @@
-#include "common/text_line_reader.h"
+#include "conversion/text_line_reader.h"
 
 #include <cerrno>
 #include <cstring>

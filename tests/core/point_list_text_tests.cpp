@@ -1,0 +1,72 @@
+// The text-level pieces of reading a point list: its lines, their check for UTF-8 and for
+// what XML cannot hold, and the Windows code page read as UTF-8.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/line_check.h"
+#include "conversion/text_line_reader.h"
+#include "conversion/windows1252.h"
+#include "support/temp_folder.h"
+
+namespace speedvane {
+namespace {
+
+std::vector<std::string> all_lines(const std::string& bytes) {
+    testing::TempFolder folder;
+    folder.write("list.csv", bytes);
+    TextLineReader reader;
+    int error = 0;
+    EXPECT_TRUE(reader.open(folder / "list.csv", error));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.next_line(line)) {
+        lines.emplace_back(line);
+    }
+    EXPECT_EQ(reader.bytes_consumed(), bytes.size());
+    return lines;
+}
+
+TEST(TextLineReader, EndsLinesAtCrLfLfAndCr) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(all_lines(""), Lines{});
+    EXPECT_EQ(all_lines("a\r\nb\r\n"), (Lines{"a", "b"}));
+    EXPECT_EQ(all_lines("a\r\nb"), (Lines{"a", "b"}));
+    EXPECT_EQ(all_lines("a\nb\rc"), (Lines{"a", "b", "c"}));
+    EXPECT_EQ(all_lines("a\r\n\r\n"), (Lines{"a", ""}));
+    EXPECT_EQ(all_lines("\r\r\n"), (Lines{"", ""}));
+}
+
+TEST(TextLineReader, LinesLongerThanOneReadBlockAndCrLfAcrossBlocks) {
+    const std::string long_line(3 * (1 << 20) + 7, 'x');
+    const std::string block_edge = std::string((1 << 20) - 1, 'y') + "\r\nz";
+    EXPECT_EQ(all_lines(long_line + "\r\nend"), (std::vector<std::string>{long_line, "end"}));
+    EXPECT_EQ(all_lines(block_edge),
+              (std::vector<std::string>{std::string((1 << 20) - 1, 'y'), "z"}));
+}
+
+TEST(LineCheck, ChecksUtf8AndForbiddenCharacters) {
+    EXPECT_TRUE(check_line("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x97").valid_utf8);
+    EXPECT_FALSE(check_line("Caf\xE9").valid_utf8);       // Windows-1252
+    EXPECT_FALSE(check_line("\xC0\xAF").valid_utf8);      // overlong
+    EXPECT_FALSE(check_line("\xED\xA0\x80").valid_utf8);  // surrogate
+    EXPECT_FALSE(check_line("\xE2\x82").valid_utf8);      // cut short
+    EXPECT_EQ(check_line("tab\tok").forbidden_at, std::string_view::npos);
+    const LineCheck nul = check_line(std::string("a\0b", 3));
+    EXPECT_EQ(nul.forbidden_at, 1u);
+    EXPECT_EQ(nul.forbidden_code, 0u);
+    EXPECT_EQ(check_line("x\xEF\xBF\xBE").forbidden_code, 0xFFFEu);
+    EXPECT_EQ(check_line("\xE9\x1F").forbidden_at, 1u);  // controls count in 1252 text too
+}
+
+TEST(Windows1252, DecodesAsUtf8) {
+    std::string out;
+    append_windows1252_as_utf8(out, "Caf\xE9 \x80 \x9C \x81");
+    EXPECT_EQ(out, "Caf\xC3\xA9 \xE2\x82\xAC \xC5\x93 \xC2\x81");
+}
+
+}  // namespace
+}  // namespace speedvane
