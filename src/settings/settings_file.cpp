@@ -49,8 +49,8 @@ bool read_send_mark(const std::string& field, std::optional<std::string>& send) 
 // Sending sends the GPI files, so a send mark brings the GPI mark with it.
 void apply_marks(WindowSettings& settings, const std::optional<std::string>& gpi,
                  const std::optional<std::string>& send) {
-    settings.menu_also_send = send == "True";
-    settings.menu_also_gpi = gpi == "True" || settings.menu_also_send;
+    choose_also_write_gpi(settings, gpi == "True");
+    choose_also_send(settings, send == "True");
 }
 
 }  // namespace
@@ -107,20 +107,10 @@ void load_settings(const ProgramFolders& folders, WindowSettings& settings) {
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (settings.units == "mph") {
-        settings.menu_mph = true;
-        settings.menu_kph = false;
-    } else if (settings.units == "kph") {
-        settings.menu_mph = false;
-        settings.menu_kph = true;
-    }
+    choose_units(settings, settings.units);
     apply_marks(settings, gpi, send);
-    if (always == "True") {
-        settings.menu_alert_always = true;
-        settings.menu_alert_standard = false;
-    } else if (always == "False") {
-        settings.menu_alert_always = false;
-        settings.menu_alert_standard = true;
+    if (always == "True" || always == "False") {
+        choose_alert_type(settings, always == "True");
     }
 }
 

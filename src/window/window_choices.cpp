@@ -43,29 +43,4 @@ bool is_checked(const WindowSettings& settings, WindowCommand command) {
     return false;
 }
 
-void choose_units(WindowSettings& settings, const std::string& units) {
-    settings.units = units;
-    settings.menu_mph = units == "mph";
-    settings.menu_kph = units == "kph";
-}
-
-void choose_also_write_gpi(WindowSettings& settings, bool on) {
-    settings.menu_also_gpi = on;
-    if (!on) {
-        settings.menu_also_send = false;
-    }
-}
-
-void choose_also_send(WindowSettings& settings, bool on) {
-    settings.menu_also_send = on;
-    if (on) {
-        settings.menu_also_gpi = true;
-    }
-}
-
-void choose_alert_type(WindowSettings& settings, bool always_shown) {
-    settings.menu_alert_always = always_shown;
-    settings.menu_alert_standard = !always_shown;
-}
-
 }  // namespace speedvane
