@@ -234,8 +234,7 @@ TEST_F(GpiConversionTest, SpeedAlertsKeepThePointsSpeed) {
     host.table.set_titles(alert_table_titles("kph"));
     host.table.append_row({"Unknown", "50", "200", "2"});
     host.table.append_row({"Unknown", "Unknown", "300", ""});
-    convert_list("13.4,52.5,Blitzer@55\r\n13.5,52.6,Ohne\r\n13.6,52.7,Depot@0\r\n",
-                 "Radar@50.csv");
+    convert_list("13.4,52.5,Blitzer@55\r\n13.5,52.6,Ohne\r\n13.6,52.7,Depot@0\r\n", "Radar@50.csv");
     ASSERT_EQ(errors(), "");
     const auto points = gpi_points("Radar@50.gpi");
     ASSERT_EQ(points.size(), 3u);
