@@ -1,13 +1,17 @@
 #include "conversion/list_outputs.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/file_descriptor.h"
 #include "common/file_names.h"
 #include "common/path_text.h"
 #include "common/xml_text.h"
+#include "platform/atomic_replace.h"
+#include "platform/file_identity.h"
 #include "platform/kept_attributes.h"
 
 namespace speedvane {
@@ -125,23 +129,123 @@ void ListOutputs::finish() {
     m_gpx->finish();
 }
 
-void ListOutputs::commit() {
-    m_gpx->file().commit(/*durable=*/false);
-    if (m_gpi) {
-        try {
-            m_gpi->file().commit(/*durable=*/false);
-        } catch (const Failure& failure) {
-            throw Failure(failure.kind(), failure.description() + "; '" + m_gpx_name +
-                                              "' is in place and '" + m_list_name +
-                                              "' kept its name");
+namespace {
+
+// How one output was put in place, for its undo.
+enum class Placement {
+    Exchanged,  // the earlier file has the temporary file's name now
+    Named,      // there was no earlier file: the temporary file took the free name
+    Replaced,   // the earlier file is gone (a file system without exchanges): no undo
+};
+
+Failure cannot_replace(const std::string& name, int error_number) {
+    return Failure(FailureKind::AccessDenied, "Access denied: cannot replace '" + name +
+                                                  "': " + system_error_text(error_number));
+}
+
+Failure is_a_folder(const std::string& name) {
+    return Failure(FailureKind::AccessDenied,
+                   "Access denied: '" + name + "' is a folder, not a file");
+}
+
+// Puts the written file in place of its target. Each step is one rename in the same folder; a
+// target that turned into a folder since begin() is left as it is.
+Placement place(ReplacementFile& file, const std::string& name) {
+    const fs::path& target = file.target_path();
+    const fs::path& temporary = file.temporary_path();
+    int error_number = 0;
+    // Two rounds: the target may come or go between the look and the rename.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        error_number = 0;
+        const platform::EntryKind kind = platform::entry_kind_at(target, error_number);
+        if (kind == platform::EntryKind::Folder) {
+            throw is_a_folder(name);
         }
+        if (kind == platform::EntryKind::Missing) {
+            error_number = platform::rename_to_free_name(temporary, target);
+            if (error_number == 0) {
+                return Placement::Named;
+            }
+            if (error_number == EEXIST) {
+                continue;
+            }
+            throw cannot_replace(name, error_number);
+        }
+        error_number = platform::exchange_names(temporary, target);
+        if (error_number == 0) {
+            int kind_error = 0;
+            if (platform::entry_kind_at(temporary, kind_error) == platform::EntryKind::Folder) {
+                platform::exchange_names(temporary, target);
+                throw is_a_folder(name);
+            }
+            return Placement::Exchanged;
+        }
+        if (error_number == ENOENT) {
+            continue;
+        }
+        if (error_number == ENOSYS || error_number == EINVAL || error_number == EOPNOTSUPP) {
+            error_number = platform::replace_by_rename(temporary, target);
+            if (error_number == 0) {
+                return Placement::Replaced;
+            }
+        }
+        throw cannot_replace(name, error_number);
+    }
+    throw cannot_replace(name, error_number != 0 ? error_number : EEXIST);
+}
+
+// Puts the earlier file back; false when that was not possible.
+bool undo(ReplacementFile& file, Placement placement) noexcept {
+    switch (placement) {
+        case Placement::Exchanged:
+            return platform::exchange_names(file.temporary_path(), file.target_path()) == 0;
+        case Placement::Named:
+            return platform::rename_to_free_name(file.target_path(), file.temporary_path()) == 0;
+        case Placement::Replaced:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ListOutputs::commit() {
+    struct Output {
+        ReplacementFile* file;
+        const std::string* name;
+    };
+    std::vector<Output> outputs = {{&m_gpx->file(), &m_gpx_name}};
+    if (m_gpi) {
+        outputs.push_back({&m_gpi->file(), &m_gpi_name});
+    }
+    // Both files are complete on disk: what is left is a rename in the same folder for each.
+    // When the second fails, the first is put back, so that the pair is both earlier files or
+    // both new ones.
+    std::vector<Placement> placed;
+    try {
+        for (const Output& output : outputs) {
+            placed.push_back(place(*output.file, *output.name));
+        }
+    } catch (const Failure& failure) {
+        std::string left;
+        for (std::size_t i = placed.size(); i-- > 0;) {
+            if (!undo(*outputs[i].file, placed[i])) {
+                left += (left.empty() ? "" : " and ") + ("'" + *outputs[i].name + "'");
+            }
+        }
+        if (left.empty()) {
+            throw;
+        }
+        throw Failure(failure.kind(), failure.description() + "; " + left + " is in place and '" +
+                                          m_list_name + "' kept its name");
     }
     if (m_choices.run != nullptr) {
-        m_choices.run->record(path_from_utf8(m_gpx_path), m_list_name);
-        if (m_gpi) {
-            m_choices.run->record(path_from_utf8(m_gpi_path), m_list_name);
+        for (const Output& output : outputs) {
+            m_choices.run->record(output.file->target_path(), m_list_name);
         }
     }
+    // The temporary names now hold the earlier files, or nothing: the outputs' transactions,
+    // abandoned, remove them.
     m_gpi.reset();
     m_gpx.reset();
 }

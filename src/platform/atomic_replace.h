@@ -10,6 +10,19 @@ namespace speedvane::platform {
 // name is on the disk when it returns. 0 or the errno.
 int replace_by_rename(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
 
+// Swaps two names of one folder in one step: each then names what the other named, and at
+// no moment is either missing (Linux renameat2 with RENAME_EXCHANGE). 0 or the errno;
+// ENOSYS or EINVAL where the system or the file system has no such exchange (Windows has
+// none: ReplaceFileW with a backup name would be its nearest form).
+int exchange_names(const std::filesystem::path& first,
+                   const std::filesystem::path& second) noexcept;
+
+// Gives the file at from the name to only while to is free: 0, EEXIST when it is taken, or
+// another errno. Where the system cannot rename without replacing (renameat2 with
+// RENAME_NOREPLACE), a hard link and the removal of from do the same.
+int rename_to_free_name(const std::filesystem::path& from,
+                        const std::filesystem::path& to) noexcept;
+
 // Removes the file; 0 or the errno.
 int remove_file(const std::filesystem::path& path) noexcept;
 

@@ -2,8 +2,16 @@
 // of a list into both files, which replace their earlier files only when both are complete.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -263,47 +271,125 @@ TEST_F(GpiConversionTest, TheGpiFileTakesTheGpxFilesNameRule) {
               "abc.gpi\nabc.gpx\nabc.old\npoints..gpi\npoints..gpx\npoints.text.old\n");
 }
 
-// A failure of either file fails the list, and then neither earlier file has changed.
+// An ioctl-settable inode flag (chattr +i); false where the file system or the user may not
+// set it.
+bool set_immutable(const fs::path& path, bool on) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (descriptor < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(descriptor);
+    return done;
+}
+
+// A failure of either file fails the list, and then neither earlier file has changed: the
+// pair is both earlier files, never a new GPX file beside the earlier GPI file. Some cases
+// strike while the list converts (after its first line), once both targets were checked.
 TEST_F(GpiConversionTest, AFailureLeavesBothEarlierFilesAsTheyWere) {
     struct Case {
         const char* name;
         std::string list;
-        std::function<void(const testing::TempFolder&)> prepare;
+        std::function<bool(const testing::TempFolder&)> prepare;  // false: cannot be made here
+        std::function<bool(const testing::TempFolder&)> during;
         const char* error;
     };
+    const auto gpi_folder = [](const testing::TempFolder& folder) {
+        fs::remove(folder / "Fixed.gpi");
+        fs::create_directories(folder / "Fixed.gpi" / "inside");
+        return true;
+    };
+    const auto gpi_immutable = [](const testing::TempFolder& folder) {
+        return set_immutable(folder / "Fixed.gpi", true);
+    };
     const std::vector<Case> cases = {
-        {"a bad line", kWorkedExample + "\r\n", {}, "Subscript out of range in line 5"},
-        {"the GPI path is a folder", kWorkedExample,
-         [](const testing::TempFolder& folder) {
-             fs::remove(folder / "Fixed.gpi");
-             fs::create_directories(folder / "Fixed.gpi" / "inside");
-         },
+        {"a bad line", kWorkedExample + "\r\n", {}, {}, "Subscript out of range in line 5"},
+        {"the GPI path is a folder",
+         kWorkedExample,
+         gpi_folder,
+         {},
          "Access denied: 'Fixed.gpi' is a folder, not a file"},
-        {"the GPI file is read-only", kWorkedExample,
+        {"the GPI file is read-only",
+         kWorkedExample,
          [](const testing::TempFolder& folder) {
              fs::permissions(folder / "Fixed.gpi", fs::perms::owner_write,
                              fs::perm_options::remove);
+             return true;
          },
+         {},
          "Access denied: 'Fixed.gpi' is read-only and was not replaced"},
+        {"the GPI file is immutable",
+         kWorkedExample,
+         gpi_immutable,
+         {},
+         "Access denied: 'Fixed.gpi' is immutable or append-only and cannot be replaced"},
+        {"a folder made at the GPI path during the run",
+         kWorkedExample,
+         {},
+         gpi_folder,
+         "Access denied: 'Fixed.gpi' is a folder, not a file"},
+        {"the GPI file made immutable during the run",
+         kWorkedExample,
+         {},
+         gpi_immutable,
+         "Access denied: cannot replace 'Fixed.gpi': Operation not permitted"},
+        {"the GPX file made immutable during the run",
+         kWorkedExample,
+         {},
+         [](const testing::TempFolder& folder) {
+             return set_immutable(folder / "Fixed.gpx", true);
+         },
+         "Access denied: cannot replace 'Fixed.gpx': Operation not permitted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TempFolder case_folder;
         case_folder.write("Fixed.gpx", "earlier GPX");
         case_folder.write("Fixed.gpi", "earlier GPI");
-        if (c.prepare) {
-            c.prepare(case_folder);
+        if (c.prepare && !c.prepare(case_folder)) {
+            std::cout << "skipped: " << c.name << " cannot be made here\n";
+            continue;
         }
-        const std::string listing_before = case_folder.listing();
+        std::string listing_before = case_folder.listing();
         case_folder.write("Fixed.csv", c.list);
         host.fake_dialogs.messages.clear();
         host.status_box.clear();
+        bool made = true;
+        host.on_events = [&](testing::FakeHost& h) {
+            if (c.during) {
+                made = c.during(case_folder);
+                // The earlier files as they are now, without the list and the run's own
+                // hidden files.
+                listing_before.clear();
+                std::istringstream names(case_folder.listing());
+                for (std::string name; std::getline(names, name);) {
+                    if (name[0] != '.' && name != "Fixed.csv") {
+                        listing_before += name + "\n";
+                    }
+                }
+                h.on_events = nullptr;
+            }
+        };
         convert((case_folder / "Fixed.csv").string(), "Fixed.csv", host);
+        host.on_events = nullptr;
+        set_immutable(case_folder / "Fixed.gpx", false);
+        set_immutable(case_folder / "Fixed.gpi", false);
+        if (!made) {
+            std::cout << "skipped: " << c.name << " cannot be made here\n";
+            continue;
+        }
         EXPECT_NE(errors().find(c.error), std::string::npos) << errors();
         EXPECT_EQ(host.status_box, "");
         EXPECT_EQ(read_bytes(case_folder / "Fixed.gpx"), "earlier GPX");
         if (fs::is_regular_file(case_folder / "Fixed.gpi")) {
             EXPECT_EQ(read_bytes(case_folder / "Fixed.gpi"), "earlier GPI");
+        } else {
+            EXPECT_TRUE(fs::is_directory(case_folder / "Fixed.gpi" / "inside"));
         }
         EXPECT_EQ(case_folder.listing(), "Fixed.csv\n" + listing_before)
             << "the list keeps its name, no temporary file is left";
