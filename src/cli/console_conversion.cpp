@@ -32,7 +32,18 @@ int convert_from_console(const ProgramFolders& folders, const ConsoleConversion&
     }
 
     ConsoleHost host(settings, table, console);
-    start(host, files_named(request.files));
+    if (const int signal = start(host, files_named(request.files))) {
+        return kExitStoppedBase + signal;
+    }
+    if (!console.out || !console.err) {
+        // The lists were converted; what was lost is what was to be said about them.
+        if (console.err) {
+            console.err << "Error : Write error: the status lines could not all be written to "
+                           "standard output\n"
+                        << std::flush;
+        }
+        return kExitFailed;
+    }
     return host.failures() == 0 ? kExitConverted : kExitFailed;
 }
 

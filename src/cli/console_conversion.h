@@ -14,6 +14,8 @@ namespace speedvane::cli {
 inline constexpr int kExitConverted = 0;   // every point list converted
 inline constexpr int kExitFailed = 1;      // a point list (or the alert table) failed
 inline constexpr int kExitUsageError = 2;  // the command line itself was wrong
+// Stopped by a signal: 128 + its number, as a shell reports a program that the signal ended.
+inline constexpr int kExitStoppedBase = 128;
 
 // A conversion asked for on the command line. Unset choices keep what the window would use.
 struct ConsoleConversion {
@@ -28,7 +30,8 @@ struct ConsoleConversion {
 // the program's folders, with the request's choices laid over them for this run only. Nothing
 // is written back to the folders. A unit file that cannot be loaded stops the run before any list
 // is touched, since a table without rows would write GPX files without alert distances.
-// Returns the exit status.
+// Standard output or standard error that could not be written (a closed pipe) fails the run
+// too, after every list was converted as it would have been. Returns the exit status.
 int convert_from_console(const ProgramFolders& folders, const ConsoleConversion& request,
                          Console& console);
 

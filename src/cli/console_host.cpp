@@ -51,6 +51,11 @@ bool ConsoleHost::ask_yes_no(const std::string&) {
     return false;
 }
 
+void ConsoleHost::run_stopped(const std::string& text) {
+    clear_progress();
+    m_console.err << "Error : " << text << '\n' << std::flush;
+}
+
 void ConsoleHost::show_message(const std::string& text, const std::string&, MessageIcon icon) {
     clear_progress();
     m_console.err << with_console_line_ends(text) << '\n' << std::flush;

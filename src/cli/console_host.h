@@ -61,6 +61,7 @@ class ConsoleHost : public BatchHost, private UserDialogs {
     UserDialogs& dialogs() override { return *this; }
     void set_grid_enabled(bool) override {}
     std::string local_date_time_text() override;
+    void run_stopped(const std::string& text) override;
 
   private:
     // UserDialogs

@@ -1,13 +1,16 @@
 #include "conversion/batch_run.h"
 
+#include "common/file_names.h"
+#include "conversion/conversion_stopped.h"
 #include "conversion/point_list_conversion.h"
 
 namespace speedvane {
 
-void start(BatchHost& host, const std::vector<ChosenFile>& files) {
+int start(BatchHost& host, const std::vector<ChosenFile>& files) {
     if (files.empty()) {
-        return;
+        return 0;
     }
+    const platform::StopSignalCatcher stop_signals;
     host.status("Started converting at " + host.local_date_time_text() + "...\r\n");
     host.set_grid_enabled(false);
     if (files.size() > 1) {
@@ -16,10 +19,20 @@ void start(BatchHost& host, const std::vector<ChosenFile>& files) {
     OutputsOfRun written;
     host.run_started();
     for (const ChosenFile& file : files) {
-        convert(file.path, file.title, host, &written);
+        try {
+            stop_if_asked();
+            convert(file.path, file.title, host, &written);
+        } catch (const ConversionStopped& stopped) {
+            host.run_stopped(std::string("Stopped by ") + platform::signal_name(stopped.signal) +
+                             ": '" + readable_file_name(file.title) +
+                             "' was not converted and its files are as they were");
+            host.set_grid_enabled(true);
+            return stopped.signal;
+        }
     }
     host.set_grid_enabled(true);
     host.status("\r\nFinished converting at " + host.local_date_time_text() + ".");
+    return platform::stop_signal();
 }
 
 }  // namespace speedvane

@@ -26,6 +26,9 @@ class BatchHost : public ConversionHost {
     // The local date and time as the user's regional settings write them: short date, a
     // blank, long time.
     virtual std::string local_date_time_text() = 0;
+
+    // The run was stopped by a signal; text says which list was not converted.
+    virtual void run_stopped(const std::string& text) { status(text); }
 };
 
 // The batch run of "Select and Convert Files" and of files given by name: converts each of
@@ -33,6 +36,11 @@ class BatchHost : public ConversionHost {
 // for several files), with the grid disabled in between. A failing file is reported by its
 // conversion and the run goes on with the next one. No files: nothing happens (the user
 // cancelled the dialog).
-void start(BatchHost& host, const std::vector<ChosenFile>& files);
+//
+// While it runs, a stop signal (SIGINT, SIGTERM, SIGHUP) ends the run where the list in hand
+// leaves nothing half-done: its temporary files are removed and its earlier files and name
+// stay; the host is told which list was stopped. A write to a closed pipe does not end the
+// program. Returns the number of the stop signal, 0 when the run went to its end.
+int start(BatchHost& host, const std::vector<ChosenFile>& files);
 
 }  // namespace speedvane

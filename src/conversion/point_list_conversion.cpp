@@ -13,6 +13,7 @@
 #include "common/number_reading.h"
 #include "common/path_text.h"
 #include "common/xml_text.h"
+#include "conversion/conversion_stopped.h"
 #include "conversion/coordinate_check.h"
 #include "conversion/line_shape.h"
 #include "conversion/list_title.h"
@@ -250,6 +251,7 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
             progress.bytes_read = reader.bytes_consumed();
             progress.lines_read = line_count;
             host.process_events(progress);
+            stop_if_asked();
         }
     } catch (const Failure& failure) {
         if (failure.kind() == FailureKind::ReadError) {
@@ -268,6 +270,8 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     }
     outputs.finish();
     files.check_before_replacing();
+    // From here to the list's rename nothing stops the list: it ends converted.
+    stop_if_asked();
     outputs.commit();
 
     host.status("Converted '" + shown_title + "' - " + std::to_string(line_count) + " Items");

@@ -7,6 +7,7 @@
 #include "common/program_identity.h"
 #include "gps_unit/unit_choice.h"
 #include "gps_unit/unit_copy.h"
+#include "platform/process_signals.h"
 #include "settings/settings_file.h"
 #include "window/about_text.h"
 #include "window/window_choices.h"
@@ -180,7 +181,11 @@ void MainWindowModel::run_batch(std::vector<ChosenFile> files) {
         set_state(RunState::Converting);
     }
     m_pump.begin_run();
-    start(*this, files);
+    if (const int signal = start(*this, files)) {
+        // Stopped by a signal while it converted: the list in hand was left as it was, and
+        // the program ends as the signal asked.
+        platform::end_by_signal(signal);
+    }
     m_unit.reset();
     m_view.caption_changed(kProgramTitle);
     const bool close_held = m_state == RunState::CloseHeld;

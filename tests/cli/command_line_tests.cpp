@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -24,14 +26,24 @@ using testing::read_bytes;
 
 struct Finished {
     int status = -1;  // the exit status; -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
+};
+
+// How the program is started beyond its arguments.
+struct Launch {
+    // Standard output is a pipe whose reading end is closed, as with "| head -1" once head
+    // has its line.
+    bool closed_stdout = false;
+    // Called with the program's process id while it runs.
+    std::function<void(pid_t)> while_running;
 };
 
 // Runs the program in folder with the arguments; the environment is this test's without any
 // display, so that a program that wanted one would fail.
 Finished run_program(const fs::path& program, const fs::path& folder,
-                     const std::vector<std::string>& arguments) {
+                     const std::vector<std::string>& arguments, const Launch& launch = {}) {
     const fs::path out_file = folder / ".stdout";
     const fs::path err_file = folder / ".stderr";
     std::vector<std::string> environment;
@@ -55,9 +67,17 @@ Finished run_program(const fs::path& program, const fs::path& folder,
     }
     argv.push_back(nullptr);
 
+    int closed_pipe[2] = {-1, -1};
+    if (launch.closed_stdout && ::pipe(closed_pipe) != 0) {
+        return {};
+    }
     const pid_t child = ::fork();
     if (child == 0) {
-        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (launch.closed_stdout) {
+            ::close(closed_pipe[0]);
+            out = closed_pipe[1];
+        }
         const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int none = ::open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || none < 0 || ::chdir(folder.c_str()) != 0) {
@@ -72,10 +92,21 @@ Finished run_program(const fs::path& program, const fs::path& folder,
         ::execve(argv[0], argv.data(), env_pointers.data());
         ::_exit(127);
     }
+    if (launch.closed_stdout) {
+        ::close(closed_pipe[0]);
+        ::close(closed_pipe[1]);
+    }
+    if (child > 0 && launch.while_running) {
+        launch.while_running(child);
+    }
     Finished finished;
     int wait_status = 0;
-    if (child > 0 && ::waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) {
-        finished.status = WEXITSTATUS(wait_status);
+    if (child > 0 && ::waitpid(child, &wait_status, 0) == child) {
+        if (WIFEXITED(wait_status)) {
+            finished.status = WEXITSTATUS(wait_status);
+        } else if (WIFSIGNALED(wait_status)) {
+            finished.signal = WTERMSIG(wait_status);
+        }
     }
     finished.out = read_bytes(out_file);
     finished.err = read_bytes(err_file);
@@ -103,8 +134,8 @@ class CommandLineTest : public ::testing::Test {
         program.write("settings.ini", kSettings);
         kph_table = read_bytes(program / "kph.csv");
     }
-    Finished run(const std::vector<std::string>& arguments) {
-        return run_program(program / "speedvane", lists.path(), arguments);
+    Finished run(const std::vector<std::string>& arguments, const Launch& launch = {}) {
+        return run_program(program / "speedvane", lists.path(), arguments, launch);
     }
     void expect_program_folder_unchanged() {
         EXPECT_EQ(program.listing(), "kph.csv\nmph.csv\nsettings.ini\nspeedvane\n");
@@ -441,6 +472,77 @@ TEST_F(CommandLineTest, TheGpiMarkStandsOnItsOwnLine) {
     EXPECT_EQ(read_bytes(program / "settings.ini"), settings);
     program.write("settings.ini", kSettings);
 }
+
+// A list of n points of the worked example's kind, large enough to take a while.
+std::string long_list(int points) {
+    std::string list;
+    list.reserve(static_cast<std::size_t>(points) * 56);
+    for (int point = 0; point < points; ++point) {
+        list += "-0.1234,51.5678,Camera@30,On the bridge over the river\r\n";
+    }
+    return list;
+}
+
+// A closed standard output ("| head -1") never ends the program inside a list: every list is
+// converted whole, and the exit status says that output was lost.
+TEST_F(CommandLineTest, AClosedStandardOutputLosesTheStatusLinesAndNoList) {
+    lists.write("Fixed.csv", long_list(20000));
+    lists.write("Fixed-more.csv", kWorkedExample);
+    Launch launch;
+    launch.closed_stdout = true;
+    const Finished finished = run({"--convert", "--gpi", "Fixed.csv", "Fixed-more.csv"}, launch);
+    EXPECT_EQ(finished.signal, 0) << "ended by " << strsignal(finished.signal);
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.err,
+              "Error : Write error: the status lines could not all be written to standard "
+              "output\n");
+    EXPECT_EQ(lists.listing(),
+              "Fixed-more.csv.old\nFixed-more.gpi\nFixed-more.gpx\nFixed.csv.old\nFixed.gpi\n"
+              "Fixed.gpx\n");
+    expect_program_folder_unchanged();
+}
+
+// A stop signal in the middle of a list: the program removes its temporary files, leaves
+// every other file as it was, says which list was stopped and exits with 128 + the signal's
+// number; the lists after it are not touched.
+class StopSignalTest : public CommandLineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignalTest, StopsWithoutATraceAndSaysWhichList) {
+    const int signal = GetParam();
+    const std::string big = long_list(400000);
+    lists.write("Fixed.csv", big);
+    lists.write("Fixed.gpx", "earlier GPX");
+    lists.write("Fixed.gpi", "earlier GPI");
+    lists.write("Later.csv", kWorkedExample);
+    Launch launch;
+    bool signalled = false;
+    launch.while_running = [&](pid_t pid) {
+        // Once the temporary files exist the list is under way; the signal comes then.
+        for (int wait = 0; wait < 20000 && !signalled; ++wait) {
+            for (const auto& entry : fs::directory_iterator(lists.path())) {
+                if (entry.path().filename().string().ends_with(".tmp")) {
+                    signalled = ::kill(pid, signal) == 0;
+                    break;
+                }
+            }
+            ::usleep(500);
+        }
+    };
+    const Finished finished = run({"--convert", "--gpi", "Fixed.csv", "Later.csv"}, launch);
+    ASSERT_TRUE(signalled);
+    EXPECT_EQ(finished.signal, 0) << "ended by " << strsignal(finished.signal);
+    EXPECT_EQ(finished.status, 128 + signal);
+    EXPECT_EQ(finished.err, std::string("Error : Stopped by SIG") + sigabbrev_np(signal) +
+                                ": 'Fixed.csv' was not converted and its files are as they were\n");
+    EXPECT_EQ(lists.listing(), "Fixed.csv\nFixed.gpi\nFixed.gpx\nLater.csv\n");
+    EXPECT_EQ(read_bytes(lists / "Fixed.gpx"), "earlier GPX");
+    EXPECT_EQ(read_bytes(lists / "Fixed.gpi"), "earlier GPI");
+    EXPECT_TRUE(read_bytes(lists / "Fixed.csv") == big);
+    expect_program_folder_unchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace speedvane

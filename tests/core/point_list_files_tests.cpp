@@ -580,6 +580,58 @@ TEST_F(ListFilesTest, FileSizeLimitBelowTheGpxSizeIsAnErrorNotTheEnd) {
     EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
 }
 
+// Under every limit on open files (ulimit -n) that leaves some step of a conversion without
+// a descriptor, whichever file it was (the list, the lock, the GPX or the GPI file), the list
+// either converts whole or fails with both earlier files as they were and no temporary file
+// left; one of the limits stops the GPI file's creation after the GPX file's.
+TEST_F(ListFilesTest, NoFreeDescriptorLeavesNoTemporaryFile) {
+    host.gpi = true;
+    int descriptors_in_use = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        ++descriptors_in_use;
+    }
+    bool gpi_creation_failed = false;
+    bool converted_at_last = false;
+    for (int spare = 0; spare < 12 && !converted_at_last; ++spare) {
+        SCOPED_TRACE(spare);
+        folder.clear();
+        folder.write("Fixed.csv", list);
+        folder.write("Fixed.gpx", kEarlierGpx);
+        folder.write("Fixed.gpi", "an earlier GPI file");
+        const fs::path report = folder.path().string() + ".report";
+        const testing::ChildEnd end = testing::run_in_child([&] {
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            // The directory iteration above held one more descriptor than is open now.
+            limit.rlim_cur = static_cast<rlim_t>(descriptors_in_use - 1 + spare);
+            setrlimit(RLIMIT_NOFILE, &limit);
+            const std::string error = convert_fixed();
+            const int out = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0) {
+                return 2;
+            }
+            write_all(out, error);
+            ::close(out);
+            return 0;
+        });
+        const std::string error = read_bytes(report);
+        fs::remove(report);
+        EXPECT_TRUE(end.exited && end.code == 0) << "ended by signal " << end.signal;
+        if (error.empty()) {
+            converted_at_last = true;
+            EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpi\nFixed.gpx\n");
+            continue;
+        }
+        gpi_creation_failed |=
+            error.starts_with("Error : Access denied: cannot create 'Fixed.gpi'");
+        EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpi\nFixed.gpx\n") << error;
+        EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx) << error;
+        EXPECT_EQ(read_bytes(folder / "Fixed.gpi"), "an earlier GPI file") << error;
+    }
+    EXPECT_TRUE(converted_at_last);
+    EXPECT_TRUE(gpi_creation_failed);
+}
+
 // A line too long for the memory the program may have (ulimit -v) fails with its own kind,
 // its line and its file, and the batch goes on with the next list.
 TEST_F(ListFilesTest, LineTooLongForMemoryFailsAloneAndTheBatchGoesOn) {
