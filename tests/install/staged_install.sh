@@ -13,7 +13,7 @@
 # Usage: staged_install.sh <build folder> <user|root> <lsan suppressions>
 #   user: as an ordinary user (as root, the program runs as nobody through setpriv);
 #   root: as root (through sudo -n when not root already; skipped when that is not possible).
-# Exits 77 (skipped) when Xvfb, openbox, wmctrl or xdotool is missing.
+# Exits 77 (skipped) when Xvfb, openbox, wmctrl, xdotool or xprop is missing.
 set -u
 
 build=$1
@@ -22,9 +22,9 @@ suppressions=$3
 readonly SKIPPED=77
 readonly WAIT_SECONDS=30
 
-for tool in Xvfb openbox wmctrl xdotool; do
+for tool in Xvfb openbox wmctrl xdotool xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool)"
+        echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool x11-utils)"
         exit $SKIPPED
     fi
 done
@@ -92,33 +92,14 @@ start_program() {
         XDG_RUNTIME_DIR="$user/runtime" "$program" >>"$work/app.log" 2>&1 &
     app_pid=$!
     wait_for_main_window "the Speedvane window"
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 0.5
-}
-# The menu titles on the menu bar, in pixels from the window's top-left corner.
-readonly FILE_MENU="20 8" ALERT_TYPE_MENU="119 8"
-click() {
-    # shellcheck disable=SC2086
-    xdotool mousemove --window "$window" $1 click 1
-    sleep 0.4
+    focus_main_window
 }
 save_values() {
-    click "$FILE_MENU"
-    xdotool key Down Down Return  # Select and Convert Files, Save Values
-    question_shown() { [ "$(xdotool search --onlyvisible --name '^Speedvane$' | wc -l)" -ge 2 ]; }
-    wait_for "the Save Values question" question_shown
-    sleep 0.3
-    xdotool key Return  # Yes, the default button
-    sleep 0.5
-}
-close_program() {
-    wmctrl -F -c Speedvane
-    program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-    wait_for "the program to end" program_ended
-    wait "$app_pid"
-    local status=$?
-    app_pid=""
-    [ $status -eq 0 ] || fail "the program ended with status $status"
+    # File (Alt+F) > Save Values (V), and Yes, the question's default button.
+    choose_from_menu f v
+    wait_for "the Save Values question" box_has_focus
+    xdotool key Return
+    wait_for "the main window to have the focus after the question" is_active "$window"
 }
 user_files() {
     (cd "$user" && find xdg-config xdg-data -printf '%p %y\n' 2>/dev/null | LC_ALL=C sort)
@@ -135,14 +116,14 @@ cmp -s "$work/expected_mph.csv" "$delivered/mph.csv" && fail "the edit would cha
 
 # 1. First start: Always Shown on, a distance edited, Save Values, close.
 start_program
-click "$ALERT_TYPE_MENU"
-xdotool key Down Down Return  # Standard, Always Shown
+# Alert Type (Alt+A) > Always Shown (A).
+choose_from_menu a a
+wait_for "the main window to have the focus after the menu" is_active "$window"
 # The grid has the keyboard focus, its current cell the type of row 1: down to row 2, right
 # to its distance.
 xdotool key Down Right Right
 for _ in 1 2 3 4 5 6; do xdotool key BackSpace; done
 xdotool type --delay 50 1000
-sleep 0.3
 save_values
 close_program
 

@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # Sourced by the scripts that drive the real program under a real X server. It gives them a
 # work folder that is removed at exit together with every process they started (the X server,
-# the window manager, the program in app_pid), the failure and polling helpers, and a display
-# of their own with a window manager on it.
+# the window manager, the program in app_pid), the failure and polling helpers, a display of
+# their own with a window manager on it, and the helpers that drive the program as a user does:
+# by keyboard, each step waiting for the state it needs rather than for a fixed time.
 # Set WAIT_SECONDS before sourcing; set fail_label to name the run in failure lines.
 
 work=$(mktemp -d)
@@ -48,6 +49,47 @@ wait_for_main_window() {
     wait_for "${1:-the Speedvane window}" main_window_shown
     # shellcheck disable=SC2034  # for the sourcing script
     window=$(find_window '^Speedvane$')
+}
+
+# The program's visible windows (main window, boxes, dialogs, open menus), one id a line; found
+# by their class, since the program may run as another user under a wrapper process.
+program_windows() { xdotool search --onlyvisible --classname '^speedvane$' 2>/dev/null; }
+window_type() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null; }
+active_window() { xdotool getactivewindow 2>/dev/null; }
+is_active() { [ "$(active_window)" = "$1" ]; }
+active_window_named() { [ "$(xdotool getwindowname "$(active_window)" 2>/dev/null)" = "$1" ]; }
+# A message box or question of the program has the keyboard focus.
+box_has_focus() { window_type "$(active_window)" | grep -q _NET_WM_WINDOW_TYPE_DIALOG; }
+menu_open() {
+    local id
+    for id in $(program_windows); do
+        window_type "$id" | grep -q _NET_WM_WINDOW_TYPE_DROPDOWN_MENU && return 0
+    done
+    return 1
+}
+program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Gives the main window the keyboard focus, as a click on its title would.
+focus_main_window() {
+    xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
+    wait_for "the main window to have the focus" is_active "$window"
+}
+# Opens a menu by its access key and chooses an item by its access key: choose_from_menu f s
+# is File > Select and Convert Files.
+choose_from_menu() {
+    focus_main_window
+    xdotool key "alt+$1"
+    wait_for "the menu of Alt+$1" menu_open
+    xdotool key "$2"
+}
+# A close request as from the close box, sent by the window manager; the program must end
+# with status 0.
+close_program() {
+    wmctrl -i -c "$window"
+    wait_for "the program to end" program_ended
+    wait "$app_pid"
+    local status=$?
+    app_pid=""
+    [ $status -eq 0 ] || fail "the program ended with status $status"
 }
 
 # A display of its own (Xvfb picks a free number and writes it to the descriptor), without the

@@ -53,20 +53,6 @@ start_program() {
     app_pid=$!
     wait_for_main_window "the Speedvane window"
 }
-program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-# The program's visible windows, one id a line.
-program_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null; }
-window_type() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null; }
-active_window() { xdotool getactivewindow 2>/dev/null; }
-is_active() { [ "$(active_window)" = "$1" ]; }
-active_window_named() { [ "$(xdotool getwindowname "$(active_window)" 2>/dev/null)" = "$1" ]; }
-menu_open() {
-    local id
-    for id in $(program_windows); do
-        window_type "$id" | grep -q _NET_WM_WINDOW_TYPE_DROPDOWN_MENU && return 0
-    done
-    return 1
-}
 no_dialog() { [ -z "$(find_window '^Open$')" ]; }
 error_shown() {
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended under the file size limit"
@@ -76,34 +62,11 @@ two_windows() {
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start"
     [ "$(program_windows | wc -l)" -ge 2 ]
 }
-box_has_focus() { window_type "$(active_window)" | grep -q _NET_WM_WINDOW_TYPE_DIALOG; }
-# Gives the main window the keyboard focus, as a click on its title would.
-focus_main_window() {
-    xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null
-    wait_for "the main window to have the focus" is_active "$window"
-}
-# Opens a menu by its access key and chooses an item by its access key.
-choose_from_menu() {
-    focus_main_window
-    xdotool key "alt+$1"
-    wait_for "the menu of alt+$1" menu_open
-    xdotool key "$2"
-}
 # Types a file's path into the file-open dialog that has the focus and accepts it.
 choose_in_dialog() {
     wait_for "the file-open dialog to have the focus" active_window_named Open
     xdotool type --delay 15 "$1"
     xdotool key Return
-}
-# A close request as from the close box, sent by the window manager; the program must end
-# with status 0.
-close_program() {
-    wmctrl -i -c "$window"
-    wait_for "the program to end" program_ended
-    wait "$app_pid"
-    local status=$?
-    app_pid=""
-    [ $status -eq 0 ] || fail "the program ended with status $status"
 }
 expect_converted() {
     wait_for "$1.gpx" test -s "$lists/$1.gpx"
