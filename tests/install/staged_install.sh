@@ -13,7 +13,8 @@
 # Usage: staged_install.sh <build folder> <user|root> <lsan suppressions>
 #   user: as an ordinary user (as root, the program runs as nobody through setpriv);
 #   root: as root (through sudo -n when not root already; skipped when that is not possible).
-# Exits 77 (skipped) when Xvfb, openbox, wmctrl, xdotool or xprop is missing.
+# Fails when Xvfb, openbox, wmctrl, xdotool or xprop is missing; exits 77 (skipped) only when
+# the user to run as cannot be had.
 set -u
 
 build=$1
@@ -24,8 +25,8 @@ readonly WAIT_SECONDS=30
 
 for tool in Xvfb openbox wmctrl xdotool xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool x11-utils)"
-        exit $SKIPPED
+        echo "FAILED: $tool is not installed (tools/install-dependencies.sh installs it)"
+        exit 1
     fi
 done
 

@@ -5,20 +5,19 @@
 # folder of its own and is named in its output and in any failure.
 #
 # Usage: end_to_end.sh <speedvane executable> <folder with mph.csv and kph.csv> <screenshot>
-# Exits 77 (skipped) when Xvfb, openbox, wmctrl, xdotool, xprop or ImageMagick's import is
-# missing.
+# Fails when Xvfb, openbox, wmctrl, xdotool, xprop, xwininfo or ImageMagick's import is
+# missing: a window that went untested must not pass.
 set -u
 
 executable=$1
 unit_files=$2
 screenshot=$3
-readonly SKIPPED=77
 readonly WAIT_SECONDS=30
 
 for tool in Xvfb openbox wmctrl xdotool xprop xwininfo import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool x11-utils imagemagick)"
-        exit $SKIPPED
+        echo "FAILED: $tool is not installed (tools/install-dependencies.sh installs it)"
+        exit 1
     fi
 done
 
