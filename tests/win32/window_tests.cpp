@@ -1,0 +1,287 @@
+// The Windows window in the process, under Wine: its layout in twips, its menus, the grid's
+// keys reaching the table, the status box, and files dropped on it (WM_DROPFILES). No box
+// opens in any of these cases; questions and boxes are the end-to-end test's.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win32/command_ids.h"
+#include "win32/main_window.h"
+#include "win32/twips.h"
+#include "win32/wide_text.h"
+
+namespace speedvane::win32 {
+namespace {
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::wstring window_text(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A program folder of its own with the delivered unit files, and the window over it.
+class WindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device device;
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("speedvane-window-" + std::to_string(device()) + std::to_string(device()));
+        std::filesystem::create_directories(m_folder);
+        for (const char* name : {"mph.csv", "kph.csv"}) {
+            std::filesystem::copy_file(std::filesystem::path(SPEEDVANE_DATA_DIR) / name,
+                                       m_folder / name);
+        }
+        MainWindow::register_classes(GetModuleHandleW(nullptr));
+    }
+
+    void TearDown() override {
+        m_window.reset();
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+
+    MainWindow& open() {
+        m_window =
+            std::make_unique<MainWindow>(GetModuleHandleW(nullptr), ProgramFolders(m_folder));
+        m_window->open(SW_SHOWNOACTIVATE, {});
+        pump();
+        return *m_window;
+    }
+
+    // Handles the window's messages until the condition holds or five seconds have passed.
+    template <typename Condition>
+    bool pump_until(Condition condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    static void pump() {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    HWND control(int id) const { return GetDlgItem(m_window->handle(), id); }
+
+    // The control's place in the window's client area, in pixels.
+    RECT place_of(int id) const {
+        RECT place{};
+        GetWindowRect(control(id), &place);
+        MapWindowPoints(HWND_DESKTOP, m_window->handle(), reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    }
+
+    std::filesystem::path m_folder;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(WindowTest, FixedSizeWindowWithTheControlsAtTheirPlacesInTwips) {
+    const MainWindow& window = open();
+    const UINT dpi = GetDpiForWindow(window.handle());
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window.handle(), GWL_STYLE));
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(window_text(window.handle()), L"Speedvane");
+
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    EXPECT_EQ(client.right, twips(9720, dpi));
+    EXPECT_EQ(client.bottom, twips(3180, dpi));
+
+    struct Expected {
+        int id;
+        int left, top, width, height;  // twips, in the window's client area
+    };
+    for (const Expected& expected :
+         {Expected{IDC_FRAME1, 60, 60, 4815, 3075}, Expected{IDC_GRID, 180, 300, 4635, 2715},
+          Expected{IDC_FRAME2, 4980, 60, 4695, 3075}, Expected{IDC_TEXT1, 5100, 300, 4455, 2655}}) {
+        const RECT place = place_of(expected.id);
+        EXPECT_EQ(place.left, twips(expected.left, dpi)) << expected.id;
+        EXPECT_EQ(place.top, twips(expected.top, dpi)) << expected.id;
+        EXPECT_EQ(place.right - place.left, twips(expected.width, dpi)) << expected.id;
+        EXPECT_EQ(place.bottom - place.top, twips(expected.height, dpi)) << expected.id;
+    }
+    EXPECT_EQ(window_text(control(IDC_FRAME1)), L"Alert Distance / Time Settings");
+    EXPECT_EQ(window_text(control(IDC_FRAME2)), L"Status");
+}
+
+TEST_F(WindowTest, MenusWithAccessKeysShortcutsSeparatorsAndTheSettingsCheckMarks) {
+    write_bytes(m_folder / "settings.ini", "units=kph\r\nalways=True\r\n");
+    const MainWindow& window = open();
+    const HMENU bar = GetMenu(window.handle());
+    ASSERT_NE(bar, nullptr);
+    const auto item_text = [](HMENU menu, UINT position) {
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+        return std::wstring(text);
+    };
+    const std::vector<std::wstring> titles = {L"&File", L"&Units", L"&Alert Type", L"A&bout"};
+    ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(titles.size()));
+    for (UINT i = 0; i < titles.size(); ++i) {
+        EXPECT_EQ(item_text(bar, i), titles[i]);
+    }
+    const HMENU file = GetSubMenu(bar, 0);
+    const std::vector<std::wstring> file_items = {L"&Select and Convert Files\tCtrl+O",
+                                                  L"",
+                                                  L"Save &Values\tCtrl+S",
+                                                  L"Also Write &GPI",
+                                                  L"",
+                                                  L"E&xit\tCtrl+Q"};
+    ASSERT_EQ(GetMenuItemCount(file), static_cast<int>(file_items.size()));
+    for (UINT i = 0; i < file_items.size(); ++i) {
+        EXPECT_EQ(item_text(file, i), file_items[i]) << i;
+        const bool separator = (GetMenuState(file, i, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+        EXPECT_EQ(separator, file_items[i].empty()) << i;
+    }
+    const auto checked = [bar](UINT id) {
+        return (GetMenuState(bar, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    };
+    EXPECT_FALSE(checked(IDM_MPH));
+    EXPECT_TRUE(checked(IDM_KPH));
+    EXPECT_FALSE(checked(IDM_ALERT_STANDARD));
+    EXPECT_TRUE(checked(IDM_ALERT_ALWAYS));
+    EXPECT_FALSE(checked(IDM_ALSO_GPI));
+
+    // Choosing a menu item goes to the model, which sets the marks.
+    SendMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(IDM_ALERT_STANDARD, 0), 0);
+    SendMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(IDM_ALSO_GPI, 0), 0);
+    EXPECT_TRUE(checked(IDM_ALERT_STANDARD));
+    EXPECT_FALSE(checked(IDM_ALERT_ALWAYS));
+    EXPECT_TRUE(checked(IDM_ALSO_GPI));
+    EXPECT_TRUE(window.model().settings().menu_also_gpi);
+}
+
+TEST_F(WindowTest, StatusBoxIsReadOnlyAndShowsTheStartUpLines) {
+    open();
+    const HWND box = control(IDC_TEXT1);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(box, GWL_STYLE));
+    EXPECT_NE(style & ES_READONLY, 0u);
+    EXPECT_NE(style & ES_MULTILINE, 0u);
+    EXPECT_NE(style & WS_VSCROLL, 0u);
+    EXPECT_EQ(window_text(box), L"Speedvane - written by the Speedvane developers\r\n\r\n");
+    // The caret after the last character.
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, static_cast<DWORD>(GetWindowTextLengthW(box)));
+    EXPECT_EQ(end, start);
+    // Typing changes nothing.
+    SendMessageW(box, WM_CHAR, L'x', 0);
+    EXPECT_EQ(window_text(box), L"Speedvane - written by the Speedvane developers\r\n\r\n");
+}
+
+TEST_F(WindowTest, KeysTypedIntoTheGridEditTheCurrentCell) {
+    const MainWindow& window = open();
+    const HWND grid = control(IDC_GRID);
+    // The current cell starts on the first row's type: a digit there changes nothing.
+    SendMessageW(grid, WM_CHAR, L'7', 0);
+    EXPECT_FALSE(window.model().unsaved_edits());
+    EXPECT_EQ(window.model().table().cell(1, AlertColumn::Type), "Fixed");
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(grid, WM_CHAR, L'5', 0);
+    // The 5 mph row: 1105 ft, and the time recalculated from it.
+    EXPECT_EQ(window.model().table().cell(1, AlertColumn::Distance), "1105");
+    EXPECT_EQ(window.model().table().cell(1, AlertColumn::Time), "151");
+    EXPECT_TRUE(window.model().unsaved_edits());
+    SendMessageW(grid, WM_CHAR, VK_BACK, 0);
+    EXPECT_EQ(window.model().table().cell(1, AlertColumn::Distance), "110");
+    EXPECT_EQ(window.model().table().cell(1, AlertColumn::Time), "15");
+    // Down to the next row, right to the time: 9 s more at 10 mph.
+    SendMessageW(grid, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(grid, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(grid, WM_CHAR, L'9', 0);
+    EXPECT_EQ(window.model().table().cell(2, AlertColumn::Time), "159");
+    EXPECT_EQ(window.model().table().cell(2, AlertColumn::Distance), "2332");
+}
+
+// A drop as the shell makes it: a DROPFILES block followed by the wide names, each ended by a
+// NUL, and an empty name at the end.
+HDROP drop_of(const std::vector<std::filesystem::path>& files) {
+    std::wstring names;
+    for (const auto& file : files) {
+        names += file.wstring() + L'\0';
+    }
+    names += L'\0';
+    const std::size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GHND, size);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
+                names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST_F(WindowTest, DroppedListsAreConvertedInTheirOrder) {
+    const MainWindow& window = open();
+    const std::string list = ";fixed\r\n-1.5,51.5,Camera@30,High Street\r\n-1.6,51.6,Camera\r\n";
+    write_bytes(m_folder / "Fixed.csv", list);
+    write_bytes(m_folder / "Mobile.csv", list);
+    PostMessageW(
+        window.handle(), WM_DROPFILES,
+        reinterpret_cast<WPARAM>(drop_of({m_folder / "Mobile.csv", m_folder / "Fixed.csv"})), 0);
+    ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(m_folder / "Fixed.csv.old"); }));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "Mobile.gpx"));
+    EXPECT_NE(read_bytes(m_folder / "Fixed.gpx").find("<Proximity>"), std::string::npos);
+    const std::string status = to_utf8(window_text(control(IDC_TEXT1)));
+    const std::size_t mobile = status.find("Converted 'Mobile.csv' - 3 Items");
+    const std::size_t fixed = status.find("Converted 'Fixed.csv' - 3 Items");
+    ASSERT_NE(mobile, std::string::npos) << status;
+    ASSERT_NE(fixed, std::string::npos) << status;
+    EXPECT_LT(mobile, fixed);
+    EXPECT_NE(status.find("Converting 2 files ..."), std::string::npos);
+    EXPECT_FALSE(window.model().run_under_way());
+}
+
+TEST_F(WindowTest, DropWithAFolderInItIsRefusedWhole) {
+    const MainWindow& window = open();
+    write_bytes(m_folder / "Fixed.csv", "-1.5,51.5,Camera@30\r\n");
+    std::filesystem::create_directories(m_folder / "lists");
+    const std::wstring before = window_text(control(IDC_TEXT1));
+    PostMessageW(window.handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(drop_of({m_folder / "Fixed.csv", m_folder / "lists"})),
+                 0);
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pump();
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "Fixed.gpx"));
+    EXPECT_EQ(window_text(control(IDC_TEXT1)), before);
+    EXPECT_FALSE(window.model().run_under_way());
+}
+
+}  // namespace
+}  // namespace speedvane::win32
