@@ -70,6 +70,9 @@ int run_on_the_console(const CommandLine& command) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
+    // A card reader without a card, looked at for a GPS unit, must not bring up the system's
+    // "insert a disk" box: the look simply finds nothing there.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     const CommandLine command = speedvane::cli::read_command_line(arguments());
     if (command.action != CommandLine::Action::Window) {
         return run_on_the_console(command);

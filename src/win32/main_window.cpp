@@ -47,10 +47,11 @@ struct MenuCommand {
     int id;
     WindowCommand command;
 };
-constexpr std::array<MenuCommand, 9> kMenuCommands = {{
+constexpr std::array<MenuCommand, 10> kMenuCommands = {{
     {IDM_SELECT_CONVERT, WindowCommand::SelectAndConvert},
     {IDM_SAVE_VALUES, WindowCommand::SaveValues},
     {IDM_ALSO_GPI, WindowCommand::AlsoWriteGpi},
+    {IDM_ALSO_SEND, WindowCommand::AlsoSendToUnit},
     {IDM_EXIT, WindowCommand::Exit},
     {IDM_MPH, WindowCommand::Mph},
     {IDM_KPH, WindowCommand::Kph},

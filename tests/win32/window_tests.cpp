@@ -157,6 +157,7 @@ TEST_F(WindowTest, MenusWithAccessKeysShortcutsSeparatorsAndTheSettingsCheckMark
                                                   L"",
                                                   L"Save &Values\tCtrl+S",
                                                   L"Also Write &GPI",
+                                                  L"Also Send to GPS &Unit",
                                                   L"",
                                                   L"E&xit\tCtrl+Q"};
     ASSERT_EQ(GetMenuItemCount(file), static_cast<int>(file_items.size()));
@@ -173,6 +174,7 @@ TEST_F(WindowTest, MenusWithAccessKeysShortcutsSeparatorsAndTheSettingsCheckMark
     EXPECT_FALSE(checked(IDM_ALERT_STANDARD));
     EXPECT_TRUE(checked(IDM_ALERT_ALWAYS));
     EXPECT_FALSE(checked(IDM_ALSO_GPI));
+    EXPECT_FALSE(checked(IDM_ALSO_SEND));
 
     // Choosing a menu item goes to the model, which sets the marks.
     SendMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(IDM_ALERT_STANDARD, 0), 0);
@@ -181,6 +183,12 @@ TEST_F(WindowTest, MenusWithAccessKeysShortcutsSeparatorsAndTheSettingsCheckMark
     EXPECT_FALSE(checked(IDM_ALERT_ALWAYS));
     EXPECT_TRUE(checked(IDM_ALSO_GPI));
     EXPECT_TRUE(window.model().settings().menu_also_gpi);
+    // Sending needs the GPI file: taking Also Write GPI off takes Also Send off too.
+    SendMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(IDM_ALSO_SEND, 0), 0);
+    EXPECT_TRUE(checked(IDM_ALSO_SEND));
+    SendMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(IDM_ALSO_GPI, 0), 0);
+    EXPECT_FALSE(checked(IDM_ALSO_GPI));
+    EXPECT_FALSE(checked(IDM_ALSO_SEND));
 }
 
 TEST_F(WindowTest, StatusBoxIsReadOnlyAndShowsTheStartUpLines) {
