@@ -36,7 +36,16 @@ constexpr std::array kOptions = {
                "as File > Also Write GPI does."},
     OptionSpec{"no-gpi", "", true,
                "With --convert: no GPI files this run, whatever the window's choice."},
+    OptionSpec{"to-unit", "PATH", true,
+               "With --convert: also send each GPI file into the POI folder of the one GPS unit "
+               "connected, or of the unit mounted at PATH (implies --gpi)."},
+    OptionSpec{"list-units", "", false,
+               "List the connected GPS units (mount point, model, POI folder) and exit."},
 };
+
+// Options whose value is optional and given only after "=", so that "--to-unit FILE" leaves
+// the file a file.
+constexpr std::array<std::string_view, 1> kOptionalValueOptions = {"to-unit"};
 
 // The options of Qt's QGuiApplication and QApplication, with a value or without, in the one-
 // and two-dash forms Qt reads.
@@ -170,7 +179,13 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
             return usage_error(typed.as_typed + " is an option of --convert");
         }
         std::string value;
-        if (!option->value_name.empty()) {
+        if (listed(kOptionalValueOptions, typed.name)) {
+            if (typed.value && typed.value->empty()) {
+                return usage_error("option " + in_quotes(typed.as_typed) +
+                                   " needs a path after '='");
+            }
+            value = typed.value.value_or("");
+        } else if (!option->value_name.empty()) {
             if (typed.value) {
                 value = *typed.value;
             } else if (i + 1 < arguments.size() && !is_option(arguments[i + 1])) {
@@ -194,6 +209,18 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     }
     if (version) {
         command.action = CommandLine::Action::Version;
+        return command;
+    }
+    const bool list_units = std::any_of(given.begin(), given.end(),
+                                        [](const auto& entry) { return entry.first == "list-units"; });
+    if (list_units) {
+        if (convert) {
+            return usage_error("--list-units and --convert exclude each other");
+        }
+        if (!command.conversion.files.empty()) {
+            return usage_error("--list-units takes no files");
+        }
+        command.action = CommandLine::Action::ListUnits;
         return command;
     }
     if (!convert) {
@@ -232,6 +259,17 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     if (is_given("gpi") || is_given("no-gpi")) {
         command.conversion.also_write_gpi = is_given("gpi");
     }
+    if (const std::vector<std::string> units = values_of("to-unit"); !units.empty()) {
+        if (units.size() > 1) {
+            return usage_error("--to-unit is given more than once");
+        }
+        if (is_given("no-gpi")) {
+            return usage_error("--to-unit and --no-gpi exclude each other");
+        }
+        command.conversion.to_unit = true;
+        command.conversion.unit_path = units.front();
+        command.conversion.also_write_gpi = true;
+    }
     if (command.conversion.files.empty()) {
         return usage_error("--convert needs at least one file");
     }
@@ -257,7 +295,9 @@ std::string help_text() {
         } else {
             left += "--" + std::string(option.name);
         }
-        if (!option.value_name.empty()) {
+        if (listed(kOptionalValueOptions, option.name)) {
+            left += "[=" + std::string(option.value_name) + "]";
+        } else if (!option.value_name.empty()) {
             left += " <" + std::string(option.value_name) + ">";
         }
         left.resize(std::max(kColumn, left.size() + 2), ' ');

@@ -9,7 +9,7 @@ namespace speedvane::cli {
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Action { Window, Convert, Help, Version, UsageError };
+    enum class Action { Window, Convert, Help, Version, ListUnits, UsageError };
     Action action = Action::Window;
     // Window: the point lists to convert as soon as the window is up (may be empty).
     // Convert: the conversion without a window.
@@ -25,8 +25,11 @@ struct CommandLine {
 //   speedvane [FILE...]                      the window; given files are converted at once
 //   speedvane --convert [--units mph|kph] [--always-shown | --standard] [--gpi | --no-gpi]
 //             FILE...
+//   speedvane --convert ... --to-unit[=PATH] FILE...   also sends each GPI file to a GPS unit
+//   speedvane --list-units                   the connected GPS units
 //   speedvane --help | --version
-// Options are long ("--units kph" or "--units=kph"), besides -h, -? and -v; "--" ends them, so
+// Options are long ("--units kph" or "--units=kph"; --to-unit takes its path only after "="),
+// besides -h, -? and -v; "--" ends them, so
 // that a file may begin with "-". The choices of a conversion are valid with --convert only.
 // Without --convert the options the window's toolkit reads (-platform, -display, -style, ...)
 // are set aside for it; with --convert every argument is the program's own, so that a toolkit

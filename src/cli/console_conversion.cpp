@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "alerts/unit_file.h"
+#include "cli/console_units.h"
 #include "cli/given_files.h"
 #include "settings/settings_file.h"
 #include "window/window_choices.h"
@@ -31,7 +32,15 @@ int convert_from_console(const ProgramFolders& folders, const ConsoleConversion&
         return kExitFailed;
     }
 
+    // The unit is chosen before the first list, and the lists convert also when there is none.
+    std::optional<gps_unit::GpsUnit> unit;
+    if (request.to_unit) {
+        unit = unit_for_console(request, console);
+    }
     ConsoleHost host(settings, table, console);
+    if (unit) {
+        host.send_to(*unit);
+    }
     if (const int signal = start(host, files_named(request.files))) {
         return kExitStoppedBase + signal;
     }
@@ -44,7 +53,8 @@ int convert_from_console(const ProgramFolders& folders, const ConsoleConversion&
         }
         return kExitFailed;
     }
-    return host.failures() == 0 ? kExitConverted : kExitFailed;
+    const bool unit_missing = request.to_unit && !unit;
+    return host.failures() == 0 && !unit_missing ? kExitConverted : kExitFailed;
 }
 
 }  // namespace speedvane::cli

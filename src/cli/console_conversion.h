@@ -23,6 +23,10 @@ struct ConsoleConversion {
     std::optional<std::string> units;  // "mph" or "kph"
     std::optional<bool> always_shown;
     std::optional<bool> also_write_gpi = std::nullopt;  // a GPI file beside each GPX file
+    // --to-unit: each GPI file also goes to a GPS unit, the one connected or the one mounted
+    // at unit_path when that is not empty.
+    bool to_unit = false;
+    std::string unit_path = {};
 };
 
 // Converts the point lists in the order given, through the same batch run as the window's
@@ -31,7 +35,10 @@ struct ConsoleConversion {
 // is written back to the folders. A unit file that cannot be loaded stops the run before any list
 // is touched, since a table without rows would write GPX files without alert distances.
 // Standard output or standard error that could not be written (a closed pipe) fails the run
-// too, after every list was converted as it would have been. Returns the exit status.
+// too, after every list was converted as it would have been. With to_unit each GPI file also
+// goes to a GPS unit (see console_units.h); a unit that cannot be used, or a copy that fails,
+// makes the exit status 1 while the lists still convert. The window's Also Send to GPS Unit
+// does not apply here: only --to-unit writes to a unit. Returns the exit status.
 int convert_from_console(const ProgramFolders& folders, const ConsoleConversion& request,
                          Console& console);
 

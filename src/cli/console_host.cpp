@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "gps_unit/unit_copy.h"
+
 namespace speedvane::cli {
 
 namespace {
@@ -41,6 +43,19 @@ void ConsoleHost::status(const std::string& txt) {
     clear_progress();
     // Flushed line by line: a script that reads both streams sees them in the order written.
     m_console.out << with_console_line_ends(txt) << '\n' << std::flush;
+}
+
+void ConsoleHost::gpi_file_written(const std::string& gpi_path) {
+    if (!m_unit) {
+        return;
+    }
+    const gps_unit::SendOutcome outcome =
+        gps_unit::send_to_unit(*m_unit, gpi_path, *m_console.volume_calls);
+    if (outcome.sent) {
+        status(outcome.status_line);
+    } else {
+        show_message("Error : " + outcome.status_line, "", MessageIcon::Critical);
+    }
 }
 
 std::string ConsoleHost::local_date_time_text() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "common/user_dialogs.h"
 #include "conversion/batch_run.h"
 #include "conversion/event_pump.h"
+#include "gps_unit/gps_unit.h"
+#include "gps_unit/unit_search.h"
+#include "gps_unit/volume_calls.h"
 #include "settings/window_settings.h"
 
 namespace speedvane::cli {
@@ -31,6 +35,12 @@ struct Console {
     // The local date and time as the user's regional settings write them.
     std::function<std::string()> local_date_time_text;
     Now now = &Clock::now;
+    // The GPS units connected now, for --to-unit and --list-units, and the system calls that
+    // copy onto them.
+    std::function<gps_unit::FoundUnits()> find_gps_units = [] {
+        return gps_unit::find_units(gps_unit::system_unit_places());
+    };
+    gps_unit::VolumeCalls* volume_calls = &gps_unit::system_volume_calls();
 };
 
 // The batch run's host without a window. The status lines the window logs go to standard
@@ -43,13 +53,19 @@ class ConsoleHost : public BatchHost, private UserDialogs {
     ConsoleHost(const WindowSettings& settings, const AlertTable& table, Console& console);
     ~ConsoleHost() override;
 
-    // Critical message boxes shown so far: each is a point list that did not convert.
+    // Critical message boxes shown so far (each is a point list that did not convert), and
+    // GPI files that could not be sent.
     int failures() const { return m_failures; }
+
+    // Each list's GPI file also goes to unit from now on; its line goes to standard output,
+    // or, when the copy fails, to standard error as an error.
+    void send_to(const gps_unit::GpsUnit& unit) { m_unit = unit; }
 
     // BatchHost
     bool miles_per_hour() const override { return m_settings.menu_mph; }
     bool always_shown() const override { return m_settings.menu_alert_always; }
     bool also_write_gpi() const override { return m_settings.menu_also_gpi; }
+    void gpi_file_written(const std::string& gpi_path) override;
     const AlertTable& alert_table() const override { return m_table; }
     NumberNotation number_notation() const override { return m_console.notation; }
     void status(const std::string& txt) override;
@@ -74,6 +90,7 @@ class ConsoleHost : public BatchHost, private UserDialogs {
     void clear_progress();
 
     const WindowSettings m_settings;
+    std::optional<gps_unit::GpsUnit> m_unit;
     const AlertTable& m_table;
     Console& m_console;
     int m_failures = 0;

@@ -12,6 +12,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console_conversion.h"
+#include "cli/console_units.h"
 #include "cli/given_files.h"
 #include "common/program_identity.h"
 #include "platform/process_signals.h"
@@ -30,13 +31,18 @@ constexpr const char* kNoDisplay =
     "Speedvane needs a display for its window; use --convert to convert without one";
 
 // Without the toolkit: the locale's texts come from QLocale, which needs no application object.
-int convert_on_the_console(const speedvane::cli::ConsoleConversion& conversion) {
+speedvane::cli::Console system_console() {
     speedvane::cli::Console console(std::cout, std::cerr);
     console.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
     console.notation = speedvane::ui::number_notation_of(QLocale::system());
     console.local_date_time_text = [] {
         return speedvane::ui::date_time_text(QDateTime::currentDateTime(), QLocale::system());
     };
+    return console;
+}
+
+int convert_on_the_console(const speedvane::cli::ConsoleConversion& conversion) {
+    speedvane::cli::Console console = system_console();
     return speedvane::cli::convert_from_console(speedvane::ui::program_folders(), conversion,
                                                 console);
 }
@@ -121,6 +127,10 @@ int main(int argc, char* argv[]) {
             return speedvane::cli::kExitUsageError;
         case CommandLine::Action::Convert:
             return convert_on_the_console(command.conversion);
+        case CommandLine::Action::ListUnits: {
+            speedvane::cli::Console console = system_console();
+            return speedvane::cli::list_units(console);
+        }
         case CommandLine::Action::Window:
             break;
     }

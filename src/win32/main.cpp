@@ -10,6 +10,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console_conversion.h"
+#include "cli/console_units.h"
 #include "cli/given_files.h"
 #include "win32/main_window.h"
 #include "win32/program_folders.h"
@@ -63,6 +64,9 @@ int run_on_the_console(const CommandLine& command) {
     console.notation = speedvane::win32::user_number_notation();
     const speedvane::WallClock clock = speedvane::win32::user_wall_clock();
     console.local_date_time_text = [clock] { return clock.local_text(clock.now()); };
+    if (command.action == CommandLine::Action::ListUnits) {
+        return speedvane::cli::list_units(console);
+    }
     return speedvane::cli::convert_from_console(speedvane::win32::program_folders(),
                                                 command.conversion, console);
 }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <regex>
 
+#include "support/fake_unit.h"
+#include "support/mounted_volume.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -543,6 +545,35 @@ TEST_P(StopSignalTest, StopsWithoutATraceAndSaysWhichList) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A unit on a real volume (a tmpfs mounted at a folder whose name has a blank), found by the
+// program through the kernel's mount table and written to by it. Mounting needs root.
+TEST_F(CommandLineTest, ListsAMountedUnitAndSendsAConvertedListsGpiToIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a test volume needs root";
+    }
+    const fs::path root = lists / "media/MY GARMIN";
+    testing::MountedVolume volume(root, 512);
+    if (!volume.mounted()) {
+        GTEST_SKIP() << "the system refused to mount a tmpfs: " << volume.error();
+    }
+    testing::make_fake_unit(root, testing::device_xml("nüvi 2597", "Garmin/POI"));
+    const std::string outside = testing::tree_listing(root);
+
+    const Finished listed = run({"--list-units"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find(root.string() + "\tnüvi 2597\tGarmin/POI\n"), std::string::npos)
+        << listed.out;
+
+    lists.write("Fixed.csv", kWorkedExample);
+    const Finished sent = run({"--convert", "--to-unit=" + root.string(), "Fixed.csv"});
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_NE(sent.out.find("Sent 'Fixed.gpi' to nüvi 2597 (Garmin/POI)\n"), std::string::npos)
+        << sent.out;
+    EXPECT_EQ(read_bytes(root / "Garmin/POI/Fixed.gpi"), read_bytes(lists / "Fixed.gpi"));
+    EXPECT_EQ(testing::tree_listing(root, "Garmin/POI"), outside);
+    expect_program_folder_unchanged();
+}
 
 }  // namespace
 }  // namespace speedvane

@@ -15,6 +15,7 @@
 #include "gps_unit/unit_copy.h"
 #include "gps_unit/unit_search.h"
 #include "support/fake_unit.h"
+#include "support/mounted_volume.h"
 #include "support/temp_folder.h"
 
 namespace speedvane::gps_unit {
@@ -23,41 +24,10 @@ namespace {
 using speedvane::testing::device_xml;
 using speedvane::testing::gpi_bytes;
 using speedvane::testing::make_fake_unit;
+using speedvane::testing::MountedVolume;
 using speedvane::testing::read_bytes;
 using speedvane::testing::TempFolder;
 using speedvane::testing::tree_listing;
-
-// A tmpfs mounted for the test's lifetime, unmounted when the test ends, also when it failed.
-class MountedVolume {
-  public:
-    MountedVolume(const std::filesystem::path& point, std::size_t kibibytes) : m_point(point) {
-        std::filesystem::create_directories(point);
-        const std::string options = "size=" + std::to_string(kibibytes) + "k,mode=0755";
-        if (::mount("speedvane-unit", point.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-            m_mounted = true;
-        } else {
-            m_error = std::strerror(errno);
-        }
-    }
-    ~MountedVolume() {
-        if (m_mounted) {
-            ::umount2(m_point.c_str(), MNT_DETACH);
-        }
-    }
-    MountedVolume(const MountedVolume&) = delete;
-    MountedVolume& operator=(const MountedVolume&) = delete;
-
-    bool mounted() const { return m_mounted; }
-    const std::string& error() const { return m_error; }
-    bool make_read_only() {
-        return ::mount(nullptr, m_point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-  private:
-    std::filesystem::path m_point;
-    bool m_mounted = false;
-    std::string m_error;
-};
 
 // Claims all the room a file needs, so that the file system's own limit is what stops it.
 class RoomyCalls final : public VolumeCalls {
