@@ -186,6 +186,7 @@ std::string escaped(const std::string& text) {
 
 struct LineFailure {
     FailureKind kind;
+    bool in_table = false;  // a distance cell that is no number: the table's fault, no line's
 };
 
 // The Proximity in metres for a speed tag, or the failure of the line.
@@ -206,14 +207,14 @@ std::string proximity_for(const std::string& speed, const AlertTable& table, con
     if (s.miles_per_hour) {
         const auto feet = parse_number_strict(distance, s.notation);
         if (!feet) {
-            throw LineFailure{FailureKind::TypeMismatch};
+            throw LineFailure{FailureKind::TypeMismatch, true};
         }
         constexpr NumberNotation kPeriod = NumberNotation::period();
         return write_pattern(read_number_lenient(general_number_form(*feet / 3.28, kPeriod)), 2,
                              kPeriod);
     }
     if (!parse_plain_decimal(distance)) {
-        throw LineFailure{FailureKind::TypeMismatch};
+        throw LineFailure{FailureKind::TypeMismatch, true};
     }
     return distance;
 }
@@ -296,7 +297,7 @@ Outcome reference_convert(std::string_view bytes, const AlertTable& table, const
             outcome.gpx += reference_line(line, table, s);
         } catch (const LineFailure& failure) {
             outcome.failure = failure.kind;
-            outcome.failure_line = static_cast<std::int64_t>(n + 1);
+            outcome.failure_line = failure.in_table ? 0 : static_cast<std::int64_t>(n + 1);
             outcome.gpx.clear();
             return outcome;
         }

@@ -33,9 +33,9 @@ void append_cell(TextBlock& out, std::string_view cell) {
 }
 
 Failure invalid_units(const std::string& units) {
-    return Failure(FailureKind::InvalidUnitsName,
-                   "Invalid units name: " + quoted_for_message(units) +
-                       " names no unit file in the program folder");
+    return Failure::because(
+        FailureKind::InvalidUnitsName,
+        quoted_for_message(units) + " names no unit file in the program folder");
 }
 
 }  // namespace
@@ -70,11 +70,13 @@ std::optional<Failure> load_unit_file(const ProgramFolders& folders, const std::
                 row[filled].shrink_to_fit();  // the table holds the text, not its growth room
             }
             if (filled < kAlertColumnCount) {
-                return Failure(FailureKind::IncompleteRow,
-                               "Incomplete row: the unit file '" + name + "' ends inside row " +
-                                   std::to_string(table.row_count()) + " (" +
-                                   std::to_string(filled) + " of its 4 fields)",
-                               static_cast<std::int64_t>(reader.line()));
+                return Failure::because(
+                    FailureKind::IncompleteRow,
+                    "the unit file '" + name + "' ends inside row " +
+                        std::to_string(table.row_count()) + " (" + std::to_string(filled) +
+                        " of its 4 fields): every row needs a type, a speed, a distance and a "
+                        "time",
+                    static_cast<std::int64_t>(reader.line()));
             }
             row[0] = proper_case(row[0]);
             table.append_row(std::move(row));
@@ -85,9 +87,9 @@ std::optional<Failure> load_unit_file(const ProgramFolders& folders, const std::
         // The rows read so far go, so that the program has its memory back to go on with.
         const std::size_t rows = table.row_count() - 1;
         table.clear_data_rows();
-        return Failure(FailureKind::OutOfMemory, "Out of memory: the unit file '" + name +
-                                                     "' is too large to load (" +
-                                                     std::to_string(rows) + " rows read)");
+        return Failure::because(FailureKind::OutOfMemory, "the unit file '" + name +
+                                                              "' is too large to load (" +
+                                                              std::to_string(rows) + " rows read)");
     }
     return std::nullopt;
 }
@@ -117,8 +119,8 @@ std::optional<Failure> save_unit_file(const ProgramFolders& folders, const std::
     } catch (const Failure& failure) {
         return failure;
     } catch (const std::bad_alloc&) {
-        return Failure(FailureKind::OutOfMemory,
-                       "Out of memory: the unit file '" + units + ".csv' was not saved");
+        return Failure::because(FailureKind::OutOfMemory,
+                                "the unit file '" + units + ".csv' was not saved");
     }
     return std::nullopt;
 }

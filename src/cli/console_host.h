@@ -63,6 +63,7 @@ class ConsoleHost : public BatchHost, private UserDialogs {
 
     // BatchHost
     bool miles_per_hour() const override { return m_settings.menu_mph; }
+    std::string alert_table_file_name() const override { return m_settings.units + ".csv"; }
     bool always_shown() const override { return m_settings.menu_alert_always; }
     bool also_write_gpi() const override { return m_settings.menu_also_gpi; }
     void gpi_file_written(const std::string& gpi_path) override;

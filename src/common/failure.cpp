@@ -1,5 +1,6 @@
 #include "common/failure.h"
 
+#include <cassert>
 #include <system_error>
 
 namespace speedvane {
@@ -42,6 +43,54 @@ const char* failure_kind_name(FailureKind kind) {
             return "Out of memory";
     }
     return "Unknown failure";
+}
+
+FailurePlace FailurePlace::list_line(std::uint64_t line, std::string_view ftitle) {
+    FailurePlace place;
+    place.short_form = "in line " + std::to_string(line);
+    place.in_file = place.short_form + " of '" + std::string(ftitle) + "'";
+    place.line = static_cast<std::int64_t>(line);
+    return place;
+}
+
+FailurePlace FailurePlace::table_row(std::uint64_t row, std::string_view unit_file) {
+    FailurePlace place;
+    place.in_file = "in row " + std::to_string(row) + " of '" + std::string(unit_file) + "'";
+    place.short_form = place.in_file;
+    return place;
+}
+
+Failure Failure::because(FailureKind kind, std::string_view cause, std::int64_t line) {
+    // The kind's name is put in front here; a cause that brings it again would show it twice.
+    assert(!cause.starts_with(std::string(failure_kind_name(kind)) + ":"));
+    std::string description = failure_kind_name(kind);
+    description += ": ";
+    description += cause;
+    Failure failure(kind, std::move(description), line);
+    failure.m_cause = cause;
+    return failure;
+}
+
+Failure Failure::at(FailureKind kind, const FailurePlace& place, std::string_view cause) {
+    std::string description = failure_kind_name(kind);
+    description += ' ';
+    description += place.in_file;
+    if (!cause.empty()) {
+        description += ": ";
+        description += cause;
+    }
+    Failure failure(kind, std::move(description), place.line);
+    failure.m_cause = cause;
+    failure.m_summary += ' ';
+    failure.m_summary += place.short_form;
+    return failure;
+}
+
+Failure Failure::with_more(std::string_view more) const {
+    Failure failure = *this;
+    failure.m_description += more;
+    failure.m_cause += more;
+    return failure;
 }
 
 std::string system_error_text(int error_number) {

@@ -29,9 +29,9 @@ bool FieldReader::read_more(std::size_t ahead) {
         m_buffer.resize(held + got);
         if (got == 0) {
             if (std::ferror(m_file)) {
-                throw Failure(FailureKind::ReadError,
-                              "Read error: cannot read '" + m_display_name +
-                                  "': " + system_error_text(errno != 0 ? errno : EIO));
+                throw Failure::because(FailureKind::ReadError,
+                                       "cannot read '" + m_display_name +
+                                           "': " + system_error_text(errno != 0 ? errno : EIO));
             }
             break;
         }
@@ -63,7 +63,8 @@ bool FieldReader::consume_line_end() {
 std::string FieldReader::read_field() {
     if (at_end()) {
         throw Failure(FailureKind::ReadPastEnd,
-                      "Input past end of file in line " + std::to_string(m_line));
+                      std::string(failure_kind_name(FailureKind::ReadPastEnd)) + " in line " +
+                          std::to_string(m_line));
     }
     std::string field;
     std::size_t unquoted_kept = 0;  // length of an unquoted field without trailing blanks

@@ -160,8 +160,8 @@ double read_number_strict(std::string_view text, const NumberNotation& notation)
     if (auto value = parse_number_strict(text, notation)) {
         return *value;
     }
-    throw Failure(FailureKind::TypeMismatch,
-                  std::string("Type mismatch: ") + quoted_for_message(text) + " is not a number");
+    throw Failure::because(FailureKind::TypeMismatch,
+                           quoted_for_message(text) + " is not a number");
 }
 
 double read_number_lenient(std::string_view text) {

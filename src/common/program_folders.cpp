@@ -45,9 +45,9 @@ void create_missing_folders(const std::filesystem::path& folder) {
     }
     const int error_number = platform::create_private_folder(folder);
     if (error_number != 0 && error_number != EEXIST) {
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot create the folder '" +
-                                                     utf8_from_path(folder) +
-                                                     "': " + system_error_text(error_number));
+        throw Failure::because(FailureKind::AccessDenied,
+                               "cannot create the folder '" + utf8_from_path(folder) +
+                                   "': " + system_error_text(error_number));
     }
 }
 

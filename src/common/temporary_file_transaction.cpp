@@ -167,8 +167,9 @@ void TemporaryFileTransaction::create_temporary() {
         m_lock = std::move(lock);
     }
     if (!m_file) {
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot create '" + m_display_name +
-                                                     "': " + system_error_text(error_number));
+        throw Failure::because(
+            FailureKind::AccessDenied,
+            "cannot create '" + m_display_name + "': " + system_error_text(error_number));
     }
 }
 
@@ -178,8 +179,14 @@ TemporaryFileTransaction::~TemporaryFileTransaction() {
 
 void TemporaryFileTransaction::fail_write(int error_number) {
     abandon();
-    throw Failure(FailureKind::WriteError, "Write error: cannot write '" + m_display_name +
-                                               "': " + system_error_text(error_number));
+    bool full = error_number == ENOSPC || error_number == EFBIG;
+#ifdef EDQUOT
+    full = full || error_number == EDQUOT;
+#endif
+    throw Failure::because(FailureKind::WriteError,
+                           "cannot write '" + m_display_name +
+                               "': " + system_error_text(error_number) +
+                               (full ? ": make room on the disk and try again" : ""));
 }
 
 void TemporaryFileTransaction::close_written(bool durable) {
@@ -199,9 +206,9 @@ void TemporaryFileTransaction::close_written(bool durable) {
 void TemporaryFileTransaction::commit() {
     if (const int error_number = platform::replace_by_rename(m_temporary, m_target)) {
         abandon();
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot replace '" +
-                                                     m_display_name +
-                                                     "': " + system_error_text(error_number));
+        throw Failure::because(
+            FailureKind::AccessDenied,
+            "cannot replace '" + m_display_name + "': " + system_error_text(error_number));
     }
     m_committed = true;
     m_lock.reset();  // the file has its name now: nothing to tell it from

@@ -13,8 +13,8 @@ FileHandle open_for_reading(const std::filesystem::path& path, const std::string
     if (!file) {
         FailureKind kind =
             error_number == ENOENT ? FailureKind::FileNotFound : FailureKind::AccessDenied;
-        throw Failure(kind, std::string(failure_kind_name(kind)) + ": cannot open '" +
-                                display_name + "': " + system_error_text(error_number));
+        throw Failure::because(
+            kind, "cannot open '" + display_name + "': " + system_error_text(error_number));
     }
     return file;
 }
@@ -27,9 +27,9 @@ std::string read_whole_file(const std::filesystem::path& path, const std::string
     for (;;) {
         std::size_t got = std::fread(block, 1, sizeof block, file.get());
         if (got > max_bytes - text.size()) {
-            throw Failure(FailureKind::ReadError, "Read error: '" + display_name +
-                                                      "' is larger than " +
-                                                      std::to_string(max_bytes) + " bytes");
+            throw Failure::because(
+                FailureKind::ReadError,
+                "'" + display_name + "' is larger than " + std::to_string(max_bytes) + " bytes");
         }
         text.append(block, got);
         if (got < sizeof block) {
@@ -38,8 +38,8 @@ std::string read_whole_file(const std::filesystem::path& path, const std::string
     }
     if (std::ferror(file.get())) {
         int error_number = errno != 0 ? errno : EIO;
-        throw Failure(FailureKind::ReadError, "Read error: cannot read '" + display_name +
-                                                  "': " + system_error_text(error_number));
+        throw Failure::because(FailureKind::ReadError, "cannot read '" + display_name +
+                                                           "': " + system_error_text(error_number));
     }
     return text;
 }

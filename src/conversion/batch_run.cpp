@@ -17,11 +17,12 @@ int start(BatchHost& host, const std::vector<ChosenFile>& files) {
         host.status("Converting " + std::to_string(files.size()) + " files ...");
     }
     OutputsOfRun written;
+    std::size_t converted = 0;
     host.run_started();
     for (const ChosenFile& file : files) {
         try {
             stop_if_asked();
-            convert(file.path, file.title, host, &written);
+            converted += convert(file.path, file.title, host, &written) ? 1 : 0;
         } catch (const ConversionStopped& stopped) {
             host.run_stopped(std::string("Stopped by ") + platform::signal_name(stopped.signal) +
                              ": '" + readable_file_name(file.title) +
@@ -29,6 +30,10 @@ int start(BatchHost& host, const std::vector<ChosenFile>& files) {
             host.set_grid_enabled(true);
             return stopped.signal;
         }
+    }
+    if (files.size() > 1) {
+        host.status(std::to_string(converted) + " of " + std::to_string(files.size()) +
+                    " lists converted");
     }
     host.set_grid_enabled(true);
     host.status("\r\nFinished converting at " + host.local_date_time_text() + ".");

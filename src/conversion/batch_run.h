@@ -32,9 +32,10 @@ class BatchHost : public ConversionHost {
 };
 
 // The batch run of "Select and Convert Files" and of files given by name: converts each of
-// files in turn, framed by a start line and a finish line in the status box (and a count line
-// for several files), with the grid disabled in between. A failing file is reported by its
-// conversion and the run goes on with the next one. No files: nothing happens (the user
+// files in turn, framed by a start line and a finish line in the status box (and for several
+// files a count line before them and "2 of 3 lists converted" after them), with the grid
+// disabled in between. A failing file is reported by its conversion and the run goes on with
+// the next one. No files: nothing happens (the user
 // cancelled the dialog).
 //
 // While it runs, a stop signal (SIGINT, SIGTERM, SIGHUP) ends the run where the list in hand

@@ -51,6 +51,12 @@ class ConversionHost {
     // The alert table as it is now, unsaved edits included; read at every lookup.
     virtual const AlertTable& alert_table() const = 0;
 
+    // The name of the unit file the alert table was loaded from, for a message about one of
+    // its rows ("Type mismatch in row 14 of 'mph.csv'").
+    virtual std::string alert_table_file_name() const {
+        return miles_per_hour() ? "mph.csv" : "kph.csv";
+    }
+
     // The user's number notation, for reading the numbers of the alert table.
     virtual NumberNotation number_notation() const = 0;
 

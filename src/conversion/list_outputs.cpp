@@ -31,8 +31,8 @@ bool is_fixed_in_place(const fs::path& path) {
 std::string gpx_path_for(const std::string& fname) {
     const std::size_t name_start = fname.find_last_of(kPathSeparators) + 1;  // 0: no folder
     if (name_start == fname.size()) {
-        throw Failure(FailureKind::InvalidArgument,
-                      "Invalid argument: " + quoted_for_message(fname) + " names no file");
+        throw Failure::because(FailureKind::InvalidArgument,
+                               quoted_for_message(fname) + " names no file");
     }
     // Walk back four UTF-8 characters: a continuation byte (10xxxxxx) belongs to the one before.
     std::size_t end = fname.size();
@@ -80,28 +80,29 @@ void ListOutputs::check_target(const fs::path& path, const std::string& name,
     }
     // Compared as files: a link to the list, or a second name of it, is the list too.
     if (fs::equivalent(path_from_utf8(m_fname), path, ec) && !ec) {
-        throw Failure(FailureKind::InvalidArgument, "Invalid argument: '" + m_list_name +
-                                                        "' would be overwritten by its " + kind +
-                                                        " file");
+        throw Failure::because(
+            FailureKind::InvalidArgument,
+            "'" + m_list_name + "' would be overwritten by its " + kind + " file");
     }
     if (fs::is_directory(existing)) {
-        throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + name + "' is a folder, not a file");
+        throw Failure::because(
+            FailureKind::AccessDenied,
+            "'" + name + "' is a folder, not a file: rename or move that folder");
     }
     if ((existing.permissions() & fs::perms::owner_write) == fs::perms::none) {
-        throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + name + "' is read-only and was not replaced");
+        throw Failure::because(
+            FailureKind::AccessDenied,
+            "'" + name + "' is read-only and was not replaced: make it writable or delete it");
     }
     if (is_fixed_in_place(path)) {
-        throw Failure(
-            FailureKind::AccessDenied,
-            "Access denied: '" + name + "' is immutable or append-only and cannot be replaced");
+        throw Failure::because(FailureKind::AccessDenied,
+                               "'" + name + "' is immutable or append-only and cannot be replaced");
     }
     if (m_choices.run != nullptr) {
         if (const std::string* earlier = m_choices.run->list_that_wrote(path)) {
-            throw Failure(FailureKind::FileAlreadyExists, "File already exists: '" + name +
-                                                              "' was written from '" + *earlier +
-                                                              "' in this run");
+            throw Failure::because(
+                FailureKind::FileAlreadyExists,
+                "'" + name + "' was written from '" + *earlier + "' in this run");
         }
     }
 }
@@ -139,13 +140,12 @@ enum class Placement {
 };
 
 Failure cannot_replace(const std::string& name, int error_number) {
-    return Failure(FailureKind::AccessDenied, "Access denied: cannot replace '" + name +
-                                                  "': " + system_error_text(error_number));
+    return Failure::because(FailureKind::AccessDenied,
+                            "cannot replace '" + name + "': " + system_error_text(error_number));
 }
 
 Failure is_a_folder(const std::string& name) {
-    return Failure(FailureKind::AccessDenied,
-                   "Access denied: '" + name + "' is a folder, not a file");
+    return Failure::because(FailureKind::AccessDenied, "'" + name + "' is a folder, not a file");
 }
 
 // Puts the written file in place of its target. Each step is one rename in the same folder; a
@@ -236,8 +236,8 @@ void ListOutputs::commit() {
         if (left.empty()) {
             throw;
         }
-        throw Failure(failure.kind(), failure.description() + "; " + left + " is in place and '" +
-                                          m_list_name + "' kept its name");
+        throw failure.with_more("; " + left + " is in place and '" + m_list_name +
+                                "' kept its name");
     }
     if (m_choices.run != nullptr) {
         for (const Output& output : outputs) {

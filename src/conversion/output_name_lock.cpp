@@ -29,8 +29,8 @@ OutputNameLock::OutputNameLock(const std::filesystem::path& target,
     const std::filesystem::path path =
         target.parent_path() / path_from_utf8("." + file_name_in(target) + ".lock");
     const auto in_use = [&] {
-        return Failure(FailureKind::FileInUse,
-                       "File in use: '" + display_name + "' is being written by another Speedvane");
+        return Failure::because(FailureKind::FileInUse,
+                                "'" + display_name + "' is being written by another Speedvane");
     };
     // Each round is lost only to a holder that removed the file between its opening here and
     // its lock: a few are plenty.
@@ -44,9 +44,9 @@ OutputNameLock::OutputNameLock(const std::filesystem::path& target,
             if (error_number == ENAMETOOLONG) {
                 return;
             }
-            throw Failure(FailureKind::AccessDenied, "Access denied: cannot create '" +
-                                                         display_name +
-                                                         "': " + system_error_text(error_number));
+            throw Failure::because(
+                FailureKind::AccessDenied,
+                "cannot create '" + display_name + "': " + system_error_text(error_number));
         }
         switch (platform::try_lock_exclusively(file.get())) {
             case platform::LockOutcome::Locked:
@@ -60,10 +60,10 @@ OutputNameLock::OutputNameLock(const std::filesystem::path& target,
         const auto named = platform::entry_identity_at(path, error_number);
         if (opened && named && opened->same_file_as(*named)) {
             if (platform::kind_of(file.get()) != platform::EntryKind::RegularFile) {
-                throw Failure(FailureKind::AccessDenied,
-                              "Access denied: cannot create '" + display_name + "': '" +
-                                  readable_file_name(file_name_in(path)) +
-                                  "' is not a regular file");
+                throw Failure::because(FailureKind::AccessDenied,
+                                       "cannot create '" + display_name + "': '" +
+                                           readable_file_name(file_name_in(path)) +
+                                           "' is not a regular file");
             }
             m_path = path;
             m_file = std::move(file);

@@ -15,6 +15,7 @@
 #include "common/xml_text.h"
 #include "conversion/conversion_stopped.h"
 #include "conversion/coordinate_check.h"
+#include "conversion/line_failure_causes.h"
 #include "conversion/line_shape.h"
 #include "conversion/list_title.h"
 #include "conversion/padded_line.h"
@@ -42,7 +43,8 @@ class PointListConverter {
         : m_shown_title(shown_title),
           m_always_shown(always_shown),
           m_memo(host.alert_table(), ftitle, host.number_notation(), miles_per_hour),
-          m_outputs(outputs) {
+          m_outputs(outputs),
+          m_alert_table_file(host.alert_table_file_name()) {
         if (auto speed = speed_in_title(ftitle)) {
             m_title_speed_text.start() = std::move(*speed);
             m_title_speed = m_title_speed_text.line();
@@ -77,16 +79,15 @@ class PointListConverter {
         if (!shape.plain) {
             unsigned code = 0;
             if (!m_normaliser.normalise(line, shape, code)) {
-                char text[16];
-                std::snprintf(text, sizeof text, "U+%04X", code);
-                fail(FailureKind::InvalidCharacter, text, line_number);
+                fail(FailureKind::InvalidCharacter, line_number, cause_of_bad_character(code));
             }
         }
         if (!line.empty() && line[0] == ';') {
             return;  // a comment line
         }
         const PointLine point = split_point_line(line, shape);
-        check_coordinates(point, line_number);
+        check_coordinates(line, point, line_number);
+        m_first_point = false;
 
         Waypoint waypoint;
         waypoint.lat = point.lat;
@@ -128,15 +129,19 @@ class PointListConverter {
     }
 
   private:
-    void check_coordinates(const PointLine& point, std::uint64_t line_number) const {
+    void check_coordinates(PaddedLine line, const PointLine& point,
+                           std::uint64_t line_number) const {
         if (point.field_count < 2) {
-            fail(FailureKind::SubscriptOutOfRange, {}, line_number);
+            fail(FailureKind::SubscriptOutOfRange, line_number,
+                 cause_of_missing_fields(line, line_number));
         }
         if (!is_latitude(point.lat)) {
-            fail(FailureKind::InvalidLatitude, quoted_for_message(point.lat.text()), line_number);
+            fail(FailureKind::InvalidLatitude, line_number,
+                 cause_of_bad_coordinate(point, true, line_number, m_first_point));
         }
         if (!is_longitude(point.lon)) {
-            fail(FailureKind::InvalidLongitude, quoted_for_message(point.lon.text()), line_number);
+            fail(FailureKind::InvalidLongitude, line_number,
+                 cause_of_bad_coordinate(point, false, line_number, m_first_point));
         }
     }
 
@@ -147,12 +152,15 @@ class PointListConverter {
             case Proximity::Status::Found:
                 break;
             case Proximity::Status::SpeedNotANumber:
-                fail(FailureKind::TypeMismatch, {}, line_number,
-                     ": the speed " + quoted_for_message(speed.text()) + " is not a number");
+                fail(FailureKind::TypeMismatch, line_number, cause_of_bad_speed(speed.text()));
             case Proximity::Status::DistanceNotANumber:
-                fail(FailureKind::TypeMismatch, {}, line_number,
-                     ": the alert distance " + quoted_for_message(proximity.distance) +
-                         " is not a number");
+                // The fault is in the table, not in the list: the message names the row.
+                throw Failure::at(
+                    FailureKind::TypeMismatch,
+                    FailurePlace::table_row(proximity.row, m_alert_table_file),
+                    "the distance " + quoted_for_message(proximity.distance) +
+                        " is not a number: type a number into that row of the table, or "
+                        "correct the file");
         }
         switch (proximity.source) {
             case Proximity::Source::SpeedRow:
@@ -168,16 +176,9 @@ class PointListConverter {
         return answer;
     }
 
-    [[noreturn]] void fail(FailureKind kind, std::string_view detail, std::uint64_t line_number,
-                           std::string_view after = {}) const {
-        std::string description = failure_kind_name(kind);
-        if (!detail.empty()) {
-            description += ' ';
-            description += detail;
-        }
-        description += " in line " + std::to_string(line_number) + " of '" + m_shown_title + "'";
-        description += after;
-        throw Failure(kind, std::move(description), static_cast<std::int64_t>(line_number));
+    [[noreturn]] void fail(FailureKind kind, std::uint64_t line_number,
+                           std::string_view cause) const {
+        throw Failure::at(kind, FailurePlace::list_line(line_number, m_shown_title), cause);
     }
 
     const std::string& m_shown_title;
@@ -189,6 +190,8 @@ class PointListConverter {
     PaddedLine m_title_speed;  // empty when the title names no speed
     PointsBySpeed m_unknown_speed_used;
     PointsBySpeed m_without_distance;
+    std::string m_alert_table_file;
+    bool m_first_point = true;  // no point line came yet: a header row may stand here
 };
 
 // The GPI file's category: the file title without its extension ("Fixed.csv" gives "Fixed").
@@ -255,18 +258,16 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
         }
     } catch (const Failure& failure) {
         if (failure.kind() == FailureKind::ReadError) {
-            throw Failure(FailureKind::ReadError,
-                          "Read error in line " + std::to_string(line_count + 1) + " of '" +
-                              shown_title + "'",
-                          static_cast<std::int64_t>(line_count + 1));
+            throw Failure::at(FailureKind::ReadError,
+                              FailurePlace::list_line(line_count + 1, shown_title),
+                              failure.cause() + ": check the disk or the card the list is on");
         }
         throw;
     } catch (const std::bad_alloc&) {
         // A line too long for memory fails alone: what it took is given back on the way out.
-        throw Failure(
-            FailureKind::OutOfMemory,
-            "Out of memory in line " + std::to_string(line_count + 1) + " of '" + shown_title + "'",
-            static_cast<std::int64_t>(line_count + 1));
+        throw Failure::at(FailureKind::OutOfMemory,
+                          FailurePlace::list_line(line_count + 1, shown_title),
+                          "the line is too long for the memory Speedvane may use");
     }
     outputs.finish();
     files.check_before_replacing();
@@ -286,22 +287,29 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     return line_count;
 }
 
-void convert(const std::string& fname, const std::string& ftitle, ConversionHost& host,
+bool convert(const std::string& fname, const std::string& ftitle, ConversionHost& host,
              OutputsOfRun* run) {
+    // The status box keeps a line for the list before its error box opens, so that the log
+    // tells every list's outcome after the boxes are closed.
+    const std::string shown_title = readable_file_name(ftitle);
+    auto report = [&](const std::string& summary, const std::string& description) {
+        host.status("Not converted '" + shown_title + "': " + summary);
+        host.dialogs().show_message("Error : " + description, kConversionErrorTitle,
+                                    MessageIcon::Critical);
+    };
     try {
         convert_point_list(fname, ftitle, host, run);
+        return true;
     } catch (const Failure& failure) {
-        host.dialogs().show_message("Error : " + failure.description(), kConversionErrorTitle,
-                                    MessageIcon::Critical);
+        report(failure.summary(), failure.description());
     } catch (const std::bad_alloc&) {
-        host.dialogs().show_message(
-            "Error : Out of memory: '" + readable_file_name(ftitle) + "' was not converted",
-            kConversionErrorTitle, MessageIcon::Critical);
+        const char* kind = failure_kind_name(FailureKind::OutOfMemory);
+        report(kind, std::string(kind) + ": '" + shown_title + "' was not converted");
     } catch (const std::exception& error) {
         // Anything unforeseen (a file system error) is reported the same way.
-        host.dialogs().show_message(std::string("Error : ") + error.what(), kConversionErrorTitle,
-                                    MessageIcon::Critical);
+        report(error.what(), error.what());
     }
+    return false;
 }
 
 }  // namespace speedvane

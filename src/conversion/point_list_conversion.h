@@ -23,9 +23,11 @@ inline constexpr const char* kConversionErrorTitle = "An error has occured";
 std::uint64_t convert_point_list(const std::string& fname, const std::string& ftitle,
                                  ConversionHost& host, OutputsOfRun* run = nullptr);
 
-// convert_point_list for the window: a failure is shown in one message box, "Error : " and its
-// description, titled "An error has occured", with the critical icon. Always returns.
-void convert(const std::string& fname, const std::string& ftitle, ConversionHost& host,
+// convert_point_list for the window: a failure is logged in the status box ("Not converted
+// 'Bad.csv': Invalid latitude in line 2") and shown in one message box, "Error : " and its
+// description, titled "An error has occured", with the critical icon. Always returns; true
+// when the list converted.
+bool convert(const std::string& fname, const std::string& ftitle, ConversionHost& host,
              OutputsOfRun* run = nullptr);
 
 }  // namespace speedvane

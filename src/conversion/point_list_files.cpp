@@ -41,45 +41,54 @@ PointListFiles::PointListFiles(const std::string& fname, std::string list_name)
     m_list.reset(platform::open_for_reading(fname, error_number));
     if (!m_list) {
         if (error_number == ENOENT) {
-            throw Failure(FailureKind::FileNotFound, "File not found: '" + m_list_name + "'");
+            throw Failure::because(FailureKind::FileNotFound,
+                                   "'" + m_list_name + "' is not there: check its name and folder");
         }
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
-                                                     "': " + system_error_text(error_number));
+        const bool permission = error_number == EACCES || error_number == EPERM;
+        throw Failure::because(FailureKind::AccessDenied,
+                               "cannot open '" + m_list_name +
+                                   "': " + system_error_text(error_number) +
+                                   (permission ? ": copy the list into a folder of your own and "
+                                                 "convert the copy"
+                                               : ""));
     }
     switch (platform::kind_of(m_list.get())) {
         case platform::EntryKind::RegularFile:
             break;
         case platform::EntryKind::Folder:
-            throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
-                                                         "': " + system_error_text(EISDIR));
+            throw Failure::because(
+                FailureKind::AccessDenied,
+                "cannot open '" + m_list_name + "': " + system_error_text(EISDIR));
         default:
             // A pipe, a device, a terminal: nothing to rename, and perhaps no end to read.
-            throw Failure(FailureKind::InvalidArgument,
-                          "Invalid argument: '" + m_list_name + "' is not a regular file");
+            throw Failure::because(FailureKind::InvalidArgument,
+                                   "'" + m_list_name + "' is not a regular file");
     }
     // Another conversion holds the lock from its opening to its rename; a system without
     // such locks (some network file systems) converts without one.
     if (platform::try_lock_exclusively(m_list.get()) == platform::LockOutcome::HeldElsewhere) {
-        throw Failure(FailureKind::FileInUse,
-                      "File in use: '" + m_list_name + "' is being converted by another Speedvane");
+        throw Failure::because(FailureKind::FileInUse,
+                               "'" + m_list_name +
+                                   "' is being converted by another Speedvane: wait until it is "
+                                   "done");
     }
     m_opened = platform::identity_of(m_list.get()).value_or(platform::FileIdentity{});
     // The lock may have been had only once the copy that held it had renamed the list.
     check_list_unchanged("before it was converted");
     if (starts_as_utf16(m_list.get())) {
-        throw Failure(FailureKind::InvalidCharacter,
-                      "Invalid character: '" + m_list_name +
-                          "' is UTF-16; save it as UTF-8 or Windows Western");
+        throw Failure::because(
+            FailureKind::InvalidCharacter,
+            "'" + m_list_name + "' is UTF-16; save it as UTF-8 or Windows Western");
     }
     if (!m_reader.open(m_list.get(), error_number)) {
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
-                                                     "': " + system_error_text(error_number));
+        throw Failure::because(FailureKind::AccessDenied, "cannot open '" + m_list_name + "': " +
+                                                              system_error_text(error_number));
     }
     check_old_path();
     if (platform::is_fixed_in_place(m_list.get())) {
-        throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + m_list_name +
-                          "' is immutable or append-only and cannot be renamed");
+        throw Failure::because(
+            FailureKind::AccessDenied,
+            "'" + m_list_name + "' is immutable or append-only and cannot be renamed");
     }
 }
 
@@ -88,18 +97,17 @@ void PointListFiles::check_list_unchanged(const char* when) const {
     const std::optional<platform::FileIdentity> now = platform::identity_at(m_fname, error_number);
     if (!now) {
         if (error_number == ENOENT) {
-            throw Failure(FailureKind::FileNotFound,
-                          "File not found: '" + m_list_name + "' was removed " + when);
+            throw Failure::because(FailureKind::FileNotFound,
+                                   "'" + m_list_name + "' was removed " + when);
         }
-        throw Failure(FailureKind::AccessDenied, "Access denied: cannot open '" + m_list_name +
-                                                     "': " + system_error_text(error_number));
+        throw Failure::because(FailureKind::AccessDenied, "cannot open '" + m_list_name + "': " +
+                                                              system_error_text(error_number));
     }
     const std::optional<platform::FileIdentity> opened = platform::identity_of(m_list.get());
     const bool same = now->same_file_as(m_opened) && opened && now->same_file_as(*opened) &&
                       opened->unchanged_since(m_opened);
     if (!same) {
-        throw Failure(FailureKind::FileChanged,
-                      "File changed: '" + m_list_name + "' changed " + when);
+        throw Failure::because(FailureKind::FileChanged, "'" + m_list_name + "' changed " + when);
     }
 }
 
@@ -110,32 +118,30 @@ void PointListFiles::check_old_path() const {
         return;
     }
     if (error_number != 0) {
-        throw Failure(FailureKind::AccessDenied, "Access denied: '" + m_list_name +
-                                                     "' cannot be renamed to '" + m_old_name +
-                                                     "': " + system_error_text(error_number));
+        throw Failure::because(FailureKind::AccessDenied,
+                               "'" + m_list_name + "' cannot be renamed to '" + m_old_name +
+                                   "': " + system_error_text(error_number));
     }
     if (kind == platform::EntryKind::Folder) {
-        throw Failure(FailureKind::FileAlreadyExists, "File already exists: '" + m_old_name +
-                                                          "' is a folder and was left as it is");
+        throw Failure::because(FailureKind::FileAlreadyExists,
+                               "'" + m_old_name + "' is a folder and was left as it is");
     }
     if (kind != platform::EntryKind::RegularFile) {
-        throw Failure(FailureKind::FileAlreadyExists,
-                      "File already exists: '" + m_old_name +
-                          "' is not a regular file and was left as it is");
+        throw Failure::because(FailureKind::FileAlreadyExists,
+                               "'" + m_old_name + "' is not a regular file and was left as it is");
     }
     const std::optional<platform::FileIdentity> old =
         platform::entry_identity_at(m_old_path, error_number);
     const std::optional<platform::FileIdentity> opened = platform::identity_of(m_list.get());
     if (old && opened && old->same_file_as(*opened)) {
         // A rename onto a second name of the same file does nothing at all.
-        throw Failure(
-            FailureKind::FileAlreadyExists,
-            "File already exists: '" + m_old_name + "' is a second name of '" + m_list_name + "'");
+        throw Failure::because(FailureKind::FileAlreadyExists,
+                               "'" + m_old_name + "' is a second name of '" + m_list_name + "'");
     }
     if (is_fixed_in_place(m_old_path)) {
-        throw Failure(FailureKind::AccessDenied,
-                      "Access denied: '" + m_old_name +
-                          "' is immutable or append-only and cannot be replaced");
+        throw Failure::because(
+            FailureKind::AccessDenied,
+            "'" + m_old_name + "' is immutable or append-only and cannot be replaced");
     }
 }
 
@@ -152,13 +158,13 @@ void PointListFiles::rename_list_to_old(const std::string& gpx_name) {
         check_list_unchanged("after its GPX file was written");
         check_old_path();
     } catch (const Failure& failure) {
-        throw Failure(failure.kind(), failure.description() + what_is_left);
+        throw failure.with_more(what_is_left);
     }
     // One step: an earlier ".old" file is replaced, never deleted first.
     if (const int error_number = platform::replace_by_rename(m_fname, m_old_path)) {
-        throw Failure(FailureKind::AccessDenied,
-                      "Access denied: cannot rename '" + m_list_name + "' to '" + m_old_name +
-                          "': " + system_error_text(error_number) + what_is_left);
+        throw Failure::because(FailureKind::AccessDenied,
+                               "cannot rename '" + m_list_name + "' to '" + m_old_name +
+                                   "': " + system_error_text(error_number) + what_is_left);
     }
 }
 

@@ -74,7 +74,7 @@ bool TextLineReader::fill() {
     const std::ptrdiff_t got =
         platform::read_some(m_file.get(), m_buffer.data() + m_end, room() - m_end, error_number);
     if (got < 0) {
-        throw Failure(FailureKind::ReadError, "Read error: " + system_error_text(error_number));
+        throw Failure::because(FailureKind::ReadError, "" + system_error_text(error_number));
     }
     m_end += static_cast<std::size_t>(got);
     if (got == 0) {

@@ -11,8 +11,8 @@ namespace speedvane::gpi {
 namespace {
 
 [[noreturn]] void fail_too_large() {
-    throw Failure(FailureKind::WriteError,
-                  "Write error: the points would make a GPI file larger than the 4 GB it can hold");
+    throw Failure::because(FailureKind::WriteError,
+                           "the points would make a GPI file larger than the 4 GB it can hold");
 }
 
 // The lengths of the records are 32-bit numbers, the POI group's covers almost the whole file.

@@ -231,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"one_failing",
                  {"--convert", "A.csv", "Bad.csv", "B.csv"},
                  1,
-                 "Error : Subscript out of range in line 2 of 'Bad.csv'\n"},
+                 "Error : Subscript out of range in line 2 of 'Bad.csv': line 2 is blank: delete "
+                 "it\n"},
         ExitCase{"missing_file", {"--convert", "Missing.csv"}, 1, "Error : File not found"},
         ExitCase{"unknown_option", {"--convert", "--fast", "A.csv"}, 2, "unknown option '--fast'"},
         ExitCase{"unknown_single_dash_option", {"-x", "A.csv"}, 2, "unknown option '-x'"},
@@ -356,10 +357,14 @@ TEST_F(CommandLineTest, OneFailingListStillLetsTheOthersConvertAndLogs) {
         "Started converting at [^\n]+\\.\\.\\.\n\n"
         "Converting 3 files \\.\\.\\.\n"
         "Converted 'A.csv' - 4 Items\n"
-        "Converted 'B.csv' - 4 Items\n\n"
+        "Not converted 'Bad.csv': Subscript out of range in line 2\n"
+        "Converted 'B.csv' - 4 Items\n"
+        "2 of 3 lists converted\n\n"
         "Finished converting at [^\n]+\\.\n");
     EXPECT_TRUE(std::regex_match(finished.out, status_lines)) << finished.out;
-    EXPECT_EQ(finished.err, "Error : Subscript out of range in line 2 of 'Bad.csv'\n");
+    EXPECT_EQ(
+        finished.err,
+        "Error : Subscript out of range in line 2 of 'Bad.csv': line 2 is blank: delete it\n");
     EXPECT_EQ(lists.listing(), "A.csv.old\nA.gpx\nB.csv.old\nB.gpx\nBad.csv\n");
 }
 

@@ -113,9 +113,13 @@ TEST_F(ConsoleConversionTest, AFailingListIsReportedAndTheOthersStillConvert) {
               "Started converting at 21/12/2026 08:00:00...\n\n"
               "Converting 3 files ...\n"
               "Converted 'Fixed A.csv' - 4 Items\n"
-              "Converted 'Fixed C.csv' - 4 Items\n\n"
+              "Not converted 'Fixed B.csv': Subscript out of range in line 2\n"
+              "Converted 'Fixed C.csv' - 4 Items\n"
+              "2 of 3 lists converted\n\n"
               "Finished converting at 21/12/2026 08:00:00.\n");
-    EXPECT_EQ(err.str(), "Error : Subscript out of range in line 2 of 'Fixed B.csv'\n");
+    EXPECT_EQ(err.str(),
+              "Error : Subscript out of range in line 2 of 'Fixed B.csv': line 2 is blank: delete "
+              "it\n");
     EXPECT_EQ(lists.listing(),
               "Fixed A.csv.old\nFixed A.gpx\nFixed B.csv\nFixed C.csv.old\nFixed C.gpx\n");
 }

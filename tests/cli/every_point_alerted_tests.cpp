@@ -72,6 +72,7 @@ TEST_P(EveryPointAlertedTest, NamedPointsGetADistanceOrTheUserIsTold) {
         EXPECT_EQ(names_and_proximities(read_bytes(gpx)), c.waypoints);
     } else {
         EXPECT_FALSE(fs::exists(gpx));
+        EXPECT_EQ(read_bytes(lists / c.ftitle), c.list);
     }
 }
 
@@ -215,7 +216,39 @@ INSTANTIATE_TEST_SUITE_P(
                  {"The \"Old\" Bridge@30=167"},
                  "Converted 'Mobile.csv' - 1 Items",
                  "",
-                 kExitConverted}),
+                 kExitConverted},
+        // Lists that cannot be converted say where, why and what to do, and keep their name.
+        ListCase{"header_row",
+                 "kph",
+                 false,
+                 "Fixed.csv",
+                 "lon,lat,name,comment\r\n1,2,Cam@50\r\n",
+                 {},
+                 "Not converted 'Fixed.csv': Invalid latitude in line 1",
+                 "Error : Invalid latitude in line 1 of 'Fixed.csv': line 1 looks like a header "
+                 "row ('lat'): delete it or begin it with ';'",
+                 kExitFailed},
+        ListCase{
+            "semicolons",
+            "mph",
+            false,
+            "Fixed.csv",
+            "-0.1234;51.5678;Camera@30\r\n",
+            {},
+            "Not converted 'Fixed.csv': Subscript out of range in line 1",
+            "Error : Subscript out of range in line 1 of 'Fixed.csv': the fields of line 1 are "
+            "separated by semicolons: save the list with commas",
+            kExitFailed},
+        ListCase{"blank_line",
+                 "mph",
+                 false,
+                 "Fixed.csv",
+                 "1,2,Cam@30\r\n\r\n3,4,Cam@40\r\n",
+                 {},
+                 "Not converted 'Fixed.csv': Subscript out of range in line 2",
+                 "Error : Subscript out of range in line 2 of 'Fixed.csv': line 2 is blank: delete "
+                 "it",
+                 kExitFailed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -113,7 +113,8 @@ TEST(UnitFile, FailedLoadsNameTheFileAndKeepTheRowsReadSoFar) {
     EXPECT_EQ(failure->kind(), FailureKind::IncompleteRow);
     EXPECT_EQ(failure->description(), "Incomplete row: the unit file '" +
                                           (folder / "mph.csv").string() +
-                                          "' ends inside row 2 (1 of its 4 fields)");
+                                          "' ends inside row 2 (1 of its 4 fields): every row "
+                                          "needs a type, a speed, a distance and a time");
     EXPECT_EQ(data_rows(table), (std::vector<AlertTable::Row>{{"Fixed", "30", "100", "2"}}));
 
     failure = load_unit_file(folder.path(), "kph", table);
@@ -274,20 +275,24 @@ TEST(UnitFile, FieldCountsAndOddContentLoadWholeRowsOrSayWhereTheFileEnds) {
         {"5 fields",
          a_row + "\"x\"\r\n",
          {fixed},
-         "Incomplete row: the unit file '{}' ends inside row 2 (1 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 2 (1 of its 4 fields): every row "
+         "needs a type, a speed, a distance and a time"},
         {"6 fields",
          a_row + "x,y",
          {fixed},
-         "Incomplete row: the unit file '{}' ends inside row 2 (2 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 2 (2 of its 4 fields): every row "
+         "needs a type, a speed, a distance and a time"},
         {"7 fields",
          a_row + "x,y,z\r\n",
          {fixed},
-         "Incomplete row: the unit file '{}' ends inside row 2 (3 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 2 (3 of its 4 fields): every row "
+         "needs a type, a speed, a distance and a time"},
         {"8 fields", a_row + a_row, {fixed, fixed}, ""},
         {"blank line at the end",
          a_row + "\r\n",
          {fixed},
-         "Incomplete row: the unit file '{}' ends inside row 2 (1 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 2 (1 of its 4 fields): every row "
+         "needs a type, a speed, a distance and a time"},
         {"lone CR line ends", "fixed\r30\r100\r2\r", {fixed}, ""},
         {"lone LF line ends", "fixed\n30\n100\n2\n", {fixed}, ""},
         {"NUL inside a type separates words",
@@ -297,11 +302,13 @@ TEST(UnitFile, FieldCountsAndOddContentLoadWholeRowsOrSayWhereTheFileEnds) {
         {"unclosed quote runs to the end",
          "\"Fixed,30,100,2\r\n",
          {},
-         "Incomplete row: the unit file '{}' ends inside row 1 (1 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 1 (1 of its 4 fields): every row "
+         "needs a type, a speed, a distance and a time"},
         {"one field of 50 MB",
          std::string(50 * kMegabyte, 'x'),
          {},
-         "Incomplete row: the unit file '{}' ends inside row 1 (1 of its 4 fields)"},
+         "Incomplete row: the unit file '{}' ends inside row 1 (1 of its 4 fields): every row "
+         "needs a type, a speed, a distance and a time"},
         // Fields end at LF (0x0A), CR (0x0D) and the comma (0x2C); the tab before the LF is a
         // trailing blank; the double quote (0x22) inside an unquoted field is an ordinary byte.
         {"binary bytes",
@@ -348,7 +355,8 @@ TEST(UnitFile, FailedSaveLeavesThePreviousUnitFileExactlyAsItWas) {
         std::string error;  // "{}" stands for the unit file's path
     };
     const std::vector<Case> cases = {
-        {"full disk", 16, "", "Write error: cannot write '{}': File too large"},
+        {"full disk", 16, "",
+         "Write error: cannot write '{}': File too large: make room on the disk and try again"},
         {"program folder path through a regular file", RLIM_INFINITY, "blocker",
          "Access denied: cannot create '{}': Not a directory"},
     };

@@ -384,7 +384,8 @@ TEST_F(GpiConversionTest, AFailureLeavesBothEarlierFilesAsTheyWere) {
             continue;
         }
         EXPECT_NE(errors().find(c.error), std::string::npos) << errors();
-        EXPECT_EQ(host.status_box, "");
+        EXPECT_EQ(host.status_box.rfind("Not converted 'Fixed.csv': ", 0), 0u) << host.status_box;
+        EXPECT_EQ(host.status_box.find("Converted"), std::string::npos) << host.status_box;
         EXPECT_EQ(read_bytes(case_folder / "Fixed.gpx"), "earlier GPX");
         if (fs::is_regular_file(case_folder / "Fixed.gpi")) {
             EXPECT_EQ(read_bytes(case_folder / "Fixed.gpi"), "earlier GPI");

@@ -45,6 +45,7 @@ TEST_F(BatchRunTest, OneFileHasNoCountLine) {
     EXPECT_TRUE(std::filesystem::exists(folder / "Fixed.gpx"));
 }
 
+// The log tells every list's outcome: a line for the list that failed, and the count.
 TEST_F(BatchRunTest, AFailingFileInTheMiddleDoesNotStopTheOthers) {
     choose("A.csv", "1,2\r\n");
     choose("B.csv", "1,2\r\n\r\n");
@@ -55,12 +56,14 @@ TEST_F(BatchRunTest, AFailingFileInTheMiddleDoesNotStopTheOthers) {
               "[grid off]"
               "Converting 3 files ...\r\n"
               "Converted 'A.csv' - 1 Items\r\n"
+              "Not converted 'B.csv': Subscript out of range in line 2\r\n"
               "Converted 'C.csv' - 1 Items\r\n"
+              "2 of 3 lists converted\r\n"
               "[grid on]"
               "\r\nFinished converting at 21/12/2026 08:00:01.\r\n");
     ASSERT_EQ(host.fake_dialogs.messages.size(), 1u);
     EXPECT_EQ(host.fake_dialogs.messages[0].text,
-              "Error : Subscript out of range in line 2 of 'B.csv'");
+              "Error : Subscript out of range in line 2 of 'B.csv': line 2 is blank: delete it");
     EXPECT_EQ(folder.listing(), "A.csv.old\nA.gpx\nB.csv\nC.csv.old\nC.gpx\n");
 }
 

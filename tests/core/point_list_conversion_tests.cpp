@@ -51,6 +51,15 @@ std::string named_waypoint(const std::string& lat, const std::string& lon, const
     return waypoint(lat, lon, inner + extension_block("76.22"));
 }
 
+// What the status box says of a failed list, from the error box's text: the kind and the
+// line ("Invalid latitude in line 2"), or the kind alone.
+std::string summary_of(const std::string& error) {
+    const std::string description = error.substr(std::string("Error : ").size());
+    const std::size_t place_end = description.find(" of 'Fixed.csv'");
+    return description.substr(0,
+                              place_end != std::string::npos ? place_end : description.find(':'));
+}
+
 class ConversionTest : public ::testing::Test {
   protected:
     ConversionTest() {
@@ -123,7 +132,7 @@ class ConversionTest : public ::testing::Test {
         EXPECT_EQ(shown.title, "An error has occured");
         EXPECT_EQ(shown.icon, MessageIcon::Critical);
         EXPECT_LT(shown.text.size(), 200u);
-        EXPECT_EQ(host.status_box, "");
+        EXPECT_EQ(host.status_box, "Not converted 'Fixed.csv': " + summary_of(c.error) + "\r\n");
         EXPECT_EQ(scratch.listing(), "Fixed.csv\nFixed.gpx\n");  // no temporary, no .old
         EXPECT_TRUE(read_bytes(scratch / "Fixed.csv") == list);
         EXPECT_EQ(read_bytes(scratch / "Fixed.gpx"), kEarlierGpx);
@@ -334,38 +343,79 @@ struct FailureCase {
     std::string error;
 };
 
-TEST_F(ConversionTest, LineFailuresLeaveEverythingAsItWas) {
+// Every line that cannot be converted ends the list with one error box naming its kind, line
+// and file, then the cause and what to do; the status box keeps the kind and the line.
+TEST_F(ConversionTest, LineFailuresLeaveEverythingAsItWasAndSayWhatToDo) {
     const std::vector<FailureCase> cases = {
         {"blank line", "1,2\r\n\r\n3,4\r\n", true,
-         "Error : Subscript out of range in line 2 of 'Fixed.csv'"},
+         "Error : Subscript out of range in line 2 of 'Fixed.csv': line 2 is blank: delete it"},
         {"blank line at the end", "1,2\r\n\r\n", true,
-         "Error : Subscript out of range in line 2 of 'Fixed.csv'"},
+         "Error : Subscript out of range in line 2 of 'Fixed.csv': line 2 is blank: delete it"},
+        {"blanks only", "1,2\r\n \t \r\n", true,
+         "Error : Subscript out of range in line 2 of 'Fixed.csv': line 2 holds only blanks: "
+         "delete it"},
         {"blank before the comment mark", " ;note\r\n", true,
-         "Error : Subscript out of range in line 1 of 'Fixed.csv'"},
-        {"speed no number", "1,2,Cam@fast\r\n", true,
-         "Error : Type mismatch in line 1 of 'Fixed.csv': the speed 'fast' is not a number"},
-        {"empty speed", "1,2,Cam@\r\n", true,
-         "Error : Type mismatch in line 1 of 'Fixed.csv': the speed '' is not a number"},
-        {"second at sign", "1,2,A@B@30\r\n", true,
-         "Error : Type mismatch in line 1 of 'Fixed.csv': the speed 'B@30' is not a number"},
-        {"header line", "lon,lat,name,comment\r\n1,2\r\n", true,
-         "Error : Invalid latitude 'lat' in line 1 of 'Fixed.csv'"},
+         "Error : Subscript out of range in line 1 of 'Fixed.csv': line 1 begins with a blank "
+         "before ';': delete the blank to make it a comment"},
+        {"no comma", "1,2\r\nCamera on the bridge\r\n", true,
+         "Error : Subscript out of range in line 2 of 'Fixed.csv': line 2 has no comma: write the "
+         "longitude, the latitude, the name and the comment with a comma between each two"},
+        {"semicolons", "-0.1234;51.5678;Camera@30\r\n", true,
+         "Error : Subscript out of range in line 1 of 'Fixed.csv': the fields of line 1 are "
+         "separated by semicolons: save the list with commas"},
+        {"semicolons and a comma in the comment", "-0.1234;51.5678;Camera@30;North, A1\r\n", true,
+         "Error : Invalid latitude in line 1 of 'Fixed.csv': the fields of line 1 are separated "
+         "by semicolons: save the list with commas"},
+        {"tabs", "-0.1234\t51.5678\tCamera@30\r\n", true,
+         "Error : Subscript out of range in line 1 of 'Fixed.csv': the fields of line 1 are "
+         "separated by tabs: save the list with commas"},
+        {"header row", "lon,lat,name,comment\r\n1,2\r\n", true,
+         "Error : Invalid latitude in line 1 of 'Fixed.csv': line 1 looks like a header row "
+         "('lat'): delete it or begin it with ';'"},
+        {"header row after comments", "; cameras\r\nLongitude,Latitude,Name\r\n", true,
+         "Error : Invalid latitude in line 2 of 'Fixed.csv': line 2 looks like a header row "
+         "('Latitude'): delete it or begin it with ';'"},
+        {"a word after a point is no header", "1,2\r\n3,lat\r\n", true,
+         "Error : Invalid latitude in line 2 of 'Fixed.csv': 'lat' is not a number: write the "
+         "latitude in decimal degrees, such as 51.5"},
         {"latitude beyond 90", "1,90.5\r\n", true,
-         "Error : Invalid latitude '90.5' in line 1 of 'Fixed.csv'"},
+         "Error : Invalid latitude in line 1 of 'Fixed.csv': '90.5' lies outside -90 to 90 (a "
+         "line gives the longitude first, then the latitude)"},
+        {"latitude far beyond 90", "1,190.5\r\n", true,
+         "Error : Invalid latitude in line 1 of 'Fixed.csv': '190.5' lies outside -90 to 90"},
         {"longitude 180", "180,1\r\n", true,
-         "Error : Invalid longitude '180' in line 1 of 'Fixed.csv'"},
+         "Error : Invalid longitude in line 1 of 'Fixed.csv': '180' lies outside -180 to 180 (180 "
+         "itself excluded): write -180 for it"},
+        {"longitude beyond 180", "-200.5,1\r\n", true,
+         "Error : Invalid longitude in line 1 of 'Fixed.csv': '-200.5' lies outside -180 to 180"},
+        {"longitude no number", "east,1\r\n1,2\r\n", true,
+         "Error : Invalid longitude in line 1 of 'Fixed.csv': 'east' is not a number: write the "
+         "longitude in decimal degrees, such as -0.1234"},
+        {"longitude with a unit", "1,2\r\n3E,4\r\n", true,
+         "Error : Invalid longitude in line 2 of 'Fixed.csv': '3E' is not a number: write the "
+         "longitude in decimal degrees, such as -0.1234"},
         {"comma decimals shift the fields", "-0,1234,51,5678,Cam\r\n", false,
-         "Error : Invalid latitude '1234' in line 1 of 'Fixed.csv'"},
+         "Error : Invalid latitude in line 1 of 'Fixed.csv': the numbers are written with decimal "
+         "commas (-0,1234...): save the list with decimal points"},
+        {"speed no number", "1,2,Cam@fast\r\n", true,
+         "Error : Type mismatch in line 1 of 'Fixed.csv': the speed 'fast' is not a number: write "
+         "the speed in digits after the '@' (Camera@30)"},
+        {"empty speed", "1,2,Cam@\r\n", true,
+         "Error : Type mismatch in line 1 of 'Fixed.csv': the name ends in '@' without a speed: "
+         "write the speed after it (Camera@30) or delete the '@'"},
+        {"second at sign", "1,2,A@B@30\r\n", true,
+         "Error : Type mismatch in line 1 of 'Fixed.csv': the speed 'B@30' is not a number: a "
+         "name holds one '@', right before its speed"},
         {"NUL inside a line", std::string("1,2\r\n3,4,C\0m\r\n", 14), true,
-         "Error : Invalid character U+0000 in line 2 of 'Fixed.csv'"},
+         "Error : Invalid character in line 2 of 'Fixed.csv': U+0000 is a character a GPX file "
+         "cannot hold: delete it from the line"},
         {"escape character", "1,2,\x1B[31m\r\n", true,
-         "Error : Invalid character U+001B in line 1 of 'Fixed.csv'"},
-        {"escape character after a good line", "1,2\r\n3,4,\x1B[31m\r\n", true,
-         "Error : Invalid character U+001B in line 2 of 'Fixed.csv'"},
+         "Error : Invalid character in line 1 of 'Fixed.csv': U+001B is a character a GPX file "
+         "cannot hold: delete it from the line"},
         {"noncharacter", "1,2,\xEF\xBF\xBF\r\n", true,
-         "Error : Invalid character U+FFFF in line 1 of 'Fixed.csv'"},
+         "Error : Invalid character in line 1 of 'Fixed.csv': U+FFFF is a character a GPX file "
+         "cannot hold: delete it from the line"},
     };
-    host.table.append_row({"Fixed", "60", "abc", ""});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host.mph = c.mph;
@@ -374,23 +424,57 @@ TEST_F(ConversionTest, LineFailuresLeaveEverythingAsItWas) {
         folder.write("Fixed.gpx", "an older GPX file");
         convert_list(c.list);
         EXPECT_EQ(errors(), c.error + "\n");
+        EXPECT_LT(c.error.size(), 200u);
         EXPECT_EQ(gpx(), "an older GPX file");
         EXPECT_EQ(read_bytes(folder / "Fixed.csv"), c.list);
-        EXPECT_EQ(host.status_box, "");
+        // The kind and the line, as the error box opens with them.
+        const std::size_t kind_end = c.error.find(" of 'Fixed.csv'");
+        EXPECT_EQ(host.status_box,
+                  "Not converted 'Fixed.csv': " + c.error.substr(8, kind_end - 8) + "\r\n");
         EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");  // no temporary file left
     }
-    host.mph = true;
+}
+
+// A distance in the table that is no number fails the list against the table's row and its
+// unit file, in both units, whichever way the lookup reached the row.
+TEST_F(ConversionTest, ABadDistanceIsNamedByItsRowInTheUnitFile) {
+    host.table.append_row({"Fixed", "60", "abc", ""});
+    host.table.append_row({"Unknown", "Unknown", "1O0", ""});
+    struct Case {
+        const char* list;
+        bool mph;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"1,2\r\n3,4,Cam@60\r\n", true,
+         "Error : Type mismatch in row 3 of 'mph.csv': the distance 'abc' is not a number: type "
+         "a number into that row of the table, or correct the file"},
+        {"1,2,Cam@60\r\n", false,
+         "Error : Type mismatch in row 3 of 'kph.csv': the distance 'abc' is not a number: type "
+         "a number into that row of the table, or correct the file"},
+        {"1,2,Cam@45\r\n", true, nullptr},  // the Fixed row for an unknown speed serves it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        host.mph = c.mph;
+        host.fake_dialogs.messages.clear();
+        host.status_box.clear();
+        convert_list(c.list);
+        if (c.error == nullptr) {
+            EXPECT_EQ(errors(), "");
+            continue;
+        }
+        EXPECT_EQ(errors(), std::string(c.error) + "\n");
+        EXPECT_EQ(host.status_box,
+                  std::string("Not converted 'Fixed.csv': Type mismatch in row 3 of '") +
+                      (c.mph ? "mph" : "kph") + ".csv'\r\n");
+    }
+    host.table.set_cell(2, AlertColumn::Type, "Mobile");  // now only type Unknown serves 45
     host.fake_dialogs.messages.clear();
-    convert_list("1,2,Cam@60\r\n");
+    convert_list("1,2,Cam@45\r\n");
     EXPECT_EQ(errors(),
-              "Error : Type mismatch in line 1 of 'Fixed.csv': the alert distance 'abc' is not a "
-              "number\n");
-    host.mph = false;
-    host.fake_dialogs.messages.clear();
-    convert_list("1,2,Cam@60\r\n");
-    EXPECT_EQ(errors(),
-              "Error : Type mismatch in line 1 of 'Fixed.csv': the alert distance 'abc' is not a "
-              "number\n");
+              "Error : Type mismatch in row 4 of 'mph.csv': the distance '1O0' is not a number: "
+              "type a number into that row of the table, or correct the file\n");
 }
 
 TEST_F(ConversionTest, FileFailures) {
@@ -398,7 +482,7 @@ TEST_F(ConversionTest, FileFailures) {
     convert((folder / "Missing.csv").string(), "Missing.csv", host);
     EXPECT_EQ(errors(),
               "Error : Invalid argument: 'maps/' names no file\n"
-              "Error : File not found: 'Missing.csv'\n");
+              "Error : File not found: 'Missing.csv' is not there: check its name and folder\n");
     EXPECT_EQ(folder.listing(), "");  // no GPX file for a list that cannot be opened
 
     // Picking a GPX file as a point list must not let the output replace its own input.
@@ -427,7 +511,8 @@ TEST_F(ConversionTest, FolderAtTheOldNameFailsBeforeAnythingIsReplaced) {
                   "Error : File already exists: 'Fixed.csv.old' is a folder and was left as it "
                   "is\n");
         EXPECT_EQ(gpx(), "an earlier GPX file");
-        EXPECT_EQ(host.status_box, "");
+        EXPECT_EQ(host.status_box, "Not converted 'Fixed.csv': File already exists\r\n");
+        host.status_box.clear();
         EXPECT_EQ(read_bytes(folder / "Fixed.csv"), "1,2\r\n");
         EXPECT_TRUE(fs::is_directory(folder / "Fixed.csv.old"));
         EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.csv.old\nFixed.gpx\n");
@@ -518,7 +603,8 @@ TEST_F(ConversionTest, BinaryHugeAndOddlyEncodedListsAreConvertedOrRefusedWithTh
         {"binary bytes",
          all_bytes,
          {},
-         "Error : Invalid character U+0000 in line 1 of 'Fixed.csv'"},
+         "Error : Invalid character in line 1 of 'Fixed.csv': U+0000 is a character a GPX file "
+         "cannot hold: delete it from the line"},
         {"bytes 0x80 to 0xFF read as Windows-1252",
          [] { return std::string("1,2,\x80\x81\x8D\x9F\xA0\xE9\xFF\r\n"); },
          // Euro sign, the undefined 0x81 and 0x8D as C1 controls, Y diaeresis, no-break space,
@@ -528,11 +614,13 @@ TEST_F(ConversionTest, BinaryHugeAndOddlyEncodedListsAreConvertedOrRefusedWithTh
         {"one line of 50 MB without a comma",
          [] { return std::string(50 * kMegabyte, 'x'); },
          {},
-         "Error : Subscript out of range in line 1 of 'Fixed.csv'"},
+         "Error : Subscript out of range in line 1 of 'Fixed.csv': line 1 has no comma: write the "
+         "longitude, the latitude, the name and the comment with a comma between each two"},
         {"a latitude of 50 MB",
          [] { return "1," + std::string(50 * kMegabyte, '9'); },
          {},
-         "Error : Invalid latitude '" + std::string(40, '9') + "...' in line 1 of 'Fixed.csv'"},
+         "Error : Invalid latitude in line 1 of 'Fixed.csv': '" + std::string(40, '9') +
+             "...' lies outside -90 to 90"},
         {"a name of 50 MB",
          [&] { return "1,2," + fifty_mb + "\r\n"; },
          {},
@@ -564,7 +652,8 @@ TEST_F(ConversionTest, BinaryHugeAndOddlyEncodedListsAreConvertedOrRefusedWithTh
         {"byte order mark on a later line is part of the longitude",
          [] { return std::string("1,2\r\n\xEF\xBB\xBF-3,4\r\n"); },
          {},
-         "Error : Invalid longitude '\xEF\xBB\xBF-3' in line 2 of 'Fixed.csv'"},
+         "Error : Invalid longitude in line 2 of 'Fixed.csv': '\xEF\xBB\xBF-3' is not a number: "
+         "write the longitude in decimal degrees, such as -0.1234"},
         {"a long field cut inside a character in the message",
          [] {
              std::string lat = "a";
@@ -574,9 +663,10 @@ TEST_F(ConversionTest, BinaryHugeAndOddlyEncodedListsAreConvertedOrRefusedWithTh
              return "1," + lat;
          },
          {},
-         "Error : Invalid latitude 'a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
-         "\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-         "\xC3\xA9...' in line 1 of 'Fixed.csv'"},
+         "Error : Invalid latitude in line 1 of 'Fixed.csv': 'a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
+         "\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
+         "\xA9\xC3\xA9\xC3\xA9\xC3\xA9...' is not a number: write the latitude in decimal "
+         "degrees, such as 51.5"},
     };
     for (const ListCase& c : cases) {
         check(c);
@@ -598,11 +688,11 @@ TEST_F(ConversionTest, LoneCarriageReturnsAndLineFeedsEachEndOneLine) {
         {"CR CR is two line ends",
          [] { return std::string("1,2\r\r3,4\r"); },
          {},
-         "Error : Subscript out of range in line 2 of 'Fixed.csv'"},
+         "Error : Subscript out of range in line 2 of 'Fixed.csv': line 2 is blank: delete it"},
         {"LF CR is two line ends",
          [] { return std::string("1,2\n\r3,4"); },
          {},
-         "Error : Subscript out of range in line 2 of 'Fixed.csv'"},
+         "Error : Subscript out of range in line 2 of 'Fixed.csv': line 2 is blank: delete it"},
         {"CR LF split between read blocks", [&] { return long_first + "\r\n3,4\r\n"; },
          named_waypoint("2", "1", "Cam", std::string(kMegabyte - 1 - 8, 'c')) +
              bare_waypoint("4", "3"),
@@ -639,7 +729,8 @@ class RefusedFileTest : public ConversionTest {
 
 TEST_F(RefusedFileTest, ListThatVanishedBeforeTheConversionIsNotFound) {
     folder.write("Fixed.gpx", kEarlierGpx);
-    EXPECT_EQ(convert_chosen(folder / "Fixed.csv"), "Error : File not found: 'Fixed.csv'");
+    EXPECT_EQ(convert_chosen(folder / "Fixed.csv"),
+              "Error : File not found: 'Fixed.csv' is not there: check its name and folder");
     EXPECT_FALSE(status_logged_conversion());
     EXPECT_EQ(folder.listing(), "Fixed.gpx\n");
     EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
@@ -676,7 +767,8 @@ TEST_F(RefusedFileTest, UnreadableListIsRefused) {
     folder.write("Fixed.csv", list);
     fs::permissions(folder / "Fixed.csv", fs::perms::none);
     EXPECT_EQ(convert_chosen(folder / "Fixed.csv"),
-              "Error : Access denied: cannot open 'Fixed.csv': Permission denied");
+              "Error : Access denied: cannot open 'Fixed.csv': Permission denied: copy the list "
+              "into a folder of your own and convert the copy");
     EXPECT_EQ(folder.listing(), "Fixed.csv\n");
 }
 
@@ -706,10 +798,12 @@ TEST_F(RefusedFileTest, ExistingGpxThatMayNotBeReplacedIsLeftAsItWas) {
              folder.write("Fixed.gpx", kEarlierGpx);
              fs::permissions(folder / "Fixed.gpx", fs::perms::owner_read | fs::perms::group_read);
          },
-         "Error : Access denied: 'Fixed.gpx' is read-only and was not replaced",
+         "Error : Access denied: 'Fixed.gpx' is read-only and was not replaced: make it writable "
+         "or delete it",
          "Fixed.csv\nFixed.gpx\n"},
         {"a folder at the GPX path", [&] { fs::create_directory(folder / "Fixed.gpx"); },
-         "Error : Access denied: 'Fixed.gpx' is a folder, not a file", "Fixed.csv\nFixed.gpx\n"},
+         "Error : Access denied: 'Fixed.gpx' is a folder, not a file: rename or move that folder",
+         "Fixed.csv\nFixed.gpx\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -758,7 +852,9 @@ TEST_F(RefusedFileTest, FullDiskDuringTheGpxWriteKeepsTheListAndTheEarlierGpx) {
             FileSizeLimit full_disk(limit);
             error = convert_chosen(folder / "Fixed.csv");
         }
-        EXPECT_EQ(error, "Error : Write error: cannot write 'Fixed.gpx': File too large");
+        EXPECT_EQ(error,
+                  "Error : Write error: cannot write 'Fixed.gpx': File too large: make room on the "
+                  "disk and try again");
         EXPECT_FALSE(status_logged_conversion());
         EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
         EXPECT_TRUE(read_bytes(folder / "Fixed.csv") == big_list);

@@ -150,8 +150,11 @@ TEST_F(ListFilesTest, SecondCopyConvertingTheSameListFailsAtOnceAndChangesNothin
     ASSERT_EQ(::waitpid(second, &status, 0), second);
     ::close(report[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(second_saw,
-              "Error : File in use: 'Fixed.csv' is being converted by another Speedvane");
+    EXPECT_EQ(
+        second_saw,
+        "Not converted 'Fixed.csv': File in use\r\n"
+        "Error : File in use: 'Fixed.csv' is being converted by another Speedvane: wait until "
+        "it is done");
     EXPECT_TRUE(converted());
     EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\n");
     EXPECT_TRUE(read_bytes(folder / "Fixed.csv.old") == big);
@@ -203,10 +206,15 @@ TEST_F(ListFilesTest, TwoCopiesStartedTogetherNeverLoseTheList) {
             ++converted_copies;
         } else {
             EXPECT_TRUE(seen ==
+                            "Not converted 'Fixed.csv': File in use\r\n"
                             "Error : File in use: 'Fixed.csv' is being converted by another "
-                            "Speedvane" ||
-                        seen == "Error : File not found: 'Fixed.csv'" ||
+                            "Speedvane: wait until it is done" ||
                         seen ==
+                            "Not converted 'Fixed.csv': File not found\r\n"
+                            "Error : File not found: 'Fixed.csv' is not there: check its name and "
+                            "folder" ||
+                        seen ==
+                            "Not converted 'Fixed.csv': File not found\r\n"
                             "Error : File not found: 'Fixed.csv' was removed before it was "
                             "converted")
                 << seen;
@@ -509,7 +517,9 @@ TEST_F(ListFilesTest, LastRenameThatFailsSaysWhatIsLeft) {
     EXPECT_EQ(h.fake_dialogs.messages[0].text,
               "Error : File already exists: 'Fixed.csv.old' is a folder and was left as it is; "
               "'Fixed.gpx' is complete and 'Fixed.csv' kept its name");
-    EXPECT_EQ(h.status_box, "Converted 'Fixed.csv' - 2 Items\r\n");
+    EXPECT_EQ(h.status_box,
+              "Converted 'Fixed.csv' - 2 Items\r\nNot converted 'Fixed.csv': File already "
+              "exists\r\n");
     EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
     EXPECT_EQ(read_bytes(folder / "Fixed.csv"), list);
     EXPECT_TRUE(fs::is_directory(folder / "Fixed.csv.old"));
@@ -571,7 +581,10 @@ TEST_F(ListFilesTest, FileSizeLimitBelowTheGpxSizeIsAnErrorNotTheEnd) {
         limit.rlim_cur = 500 * 1024;
         setrlimit(RLIMIT_FSIZE, &limit);
         const std::string error = convert_fixed();
-        return error == "Error : Write error: cannot write 'Fixed.gpx': File too large\n" ? 0 : 1;
+        return error == "Error : Write error: cannot write 'Fixed.gpx': File too large: make room "
+                        "on the disk and try again\n"
+                   ? 0
+                   : 1;
     });
     EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
     EXPECT_EQ(end.code, 0);
@@ -658,7 +671,11 @@ TEST_F(ListFilesTest, LineTooLongForMemoryFailsAloneAndTheBatchGoesOn) {
     fs::remove(seen_file);
     EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
     EXPECT_NE(seen.find("Converted 'Fixed.csv' - 2 Items"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("Error : Out of memory in line 2 of 'Huge.csv'\n"), std::string::npos)
+    EXPECT_NE(seen.find("Not converted 'Huge.csv': Out of memory in line 2\r\n"), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("Error : Out of memory in line 2 of 'Huge.csv': the line is too long for "
+                        "the memory Speedvane may use\n"),
+              std::string::npos)
         << seen;
     EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\nHuge.csv\n");
 }

@@ -267,7 +267,8 @@ TEST_F(QuotedListTest, CoordinatesInOneQuotedFieldAreOneField) {
     convert((folder / "Fixed.csv").string(), "Fixed.csv", host);
     ASSERT_EQ(host.fake_dialogs.messages.size(), 1u);
     EXPECT_EQ(host.fake_dialogs.messages[0].text,
-              "Error : Invalid latitude 'Cam' in line 1 of 'Fixed.csv'");
+              "Error : Invalid latitude in line 1 of 'Fixed.csv': 'Cam' is not a number: write the "
+              "latitude in decimal degrees, such as 51.5");
 }
 
 }  // namespace

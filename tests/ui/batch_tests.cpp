@@ -42,6 +42,7 @@ TEST_F(BatchTest, TwoFilesLeaveTheStatusBoxAsListed) {
                                  "Converting 2 files ...\n"
                                  "Converted 'A.csv' - 3 Items\n"
                                  "Converted 'B.csv' - 2 Items\n"
+                                 "2 of 2 lists converted\n"
                                  "\n"
                                  "Finished converting at 21/12/2026 08:00:05 UTC.\n");
     for (const char* name : {"A", "B"}) {
@@ -95,8 +96,12 @@ TEST_F(BatchTest, GridAndRunCommandsAreDisabledWhileFilesConvert) {
     EXPECT_TRUE(seen[0].exit);
 
     EXPECT_TRUE(
-        status_text().ends_with("Converted 'B.csv' - 2 Items\n\n"
-                                "Finished converting at 21/12/2026 08:00:05 UTC.\n"));
+        status_text().ends_with("Converted 'A.csv' - 3 Items\n"
+                                "Not converted 'Missing.csv': File not found\n"
+                                "Converted 'B.csv' - 2 Items\n"
+                                "2 of 3 lists converted\n\n"
+                                "Finished converting at 21/12/2026 08:00:05 UTC.\n"))
+        << status_text();
     EXPECT_TRUE(grid()->isEnabled());
     for (const char* name : {"menu_select_convert", "menu_mph", "menu_kph"}) {
         EXPECT_TRUE(item(name)->isEnabled()) << name;
@@ -173,7 +178,8 @@ TEST_F(BatchTest, FileOfMoreThanASecondShowsItsProgressInTheCaption) {
     EXPECT_TRUE(
         status_text().ends_with("Converting 2 files ...\n"
                                 "Converted 'Long.csv' - 20000 Items\n"
-                                "Converted 'Short.csv' - 2 Items\n\n"
+                                "Converted 'Short.csv' - 2 Items\n"
+                                "2 of 2 lists converted\n\n"
                                 "Finished converting at 21/12/2026 08:00:05 UTC.\n"))
         << status_text();
 }
@@ -210,8 +216,10 @@ TEST_P(HeldCloseTest, CloseDuringARunIsCarriedOutWhenTheRunEnds) {
     EXPECT_FALSE(closed_during_run);
     EXPECT_EQ(questions_during_run, 0u);
     EXPECT_TRUE(
-        status_text().ends_with("The window will close when the conversion has finished.\n"
-                                "Converted 'B.csv' - 2 Items\n\n"
+        status_text().ends_with("Not converted 'Missing.csv': File not found\n"
+                                "The window will close when the conversion has finished.\n"
+                                "Converted 'B.csv' - 2 Items\n"
+                                "2 of 3 lists converted\n\n"
                                 "Finished converting at 21/12/2026 08:00:05 UTC.\n"))
         << status_text();
     EXPECT_EQ(dialogs.questions.size(), c.edited ? 1u : 0u);

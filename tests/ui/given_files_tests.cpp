@@ -61,7 +61,8 @@ TEST_F(GivenFilesTest, DroppedFilesConvertInTheirOrderWithoutTheDialog) {
                                  "Started converting at 21/12/2026 08:00:00 UTC...\n\n"
                                  "Converting 2 files ...\n"
                                  "Converted 'B.csv' - 1 Items\n"
-                                 "Converted 'A.csv' - 1 Items\n\n"
+                                 "Converted 'A.csv' - 1 Items\n"
+                                 "2 of 2 lists converted\n\n"
                                  "Finished converting at 21/12/2026 08:00:05 UTC.\n");
     EXPECT_TRUE(converted("A.csv"));
     EXPECT_TRUE(converted("B.csv"));
