@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/failure.h"
-#include "common/number_reading.h"
+#include "conversion/decimal_magnitude.h"
 
 namespace speedvane {
 namespace {

@@ -457,16 +457,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error : Invalid argument: 'Zero.csv' is not a regular file\n"
                    "Error : Invalid argument: 'Input.csv' is not a regular file\n",
                    "Input.csv\nZero.csv\n"},
-        UnsafeCase{"control_characters_in_a_name",
-                   [](const testing::TempFolder& f) {
-                       f.write("Red\x1b[31mlight.csv", kWorkedExample);
-                       f.write("Tab\tand\\.csv", "1,2\r\n\r\n");
-                   },
-                   {"--convert", "Red\x1b[31mlight.csv", "Tab\tand\\.csv"},
-                   1,
-                   "Converted 'Red\\033[31mlight.csv' - 4 Items\n",
-                   "Error : Subscript out of range in line 2 of 'Tab\\tand\\\\.csv'\n",
-                   "Red\x1b[31mlight.csv.old\nRed\x1b[31mlight.gpx\nTab\tand\\.csv\n"}),
+        UnsafeCase{
+            "control_characters_in_a_name",
+            [](const testing::TempFolder& f) {
+                f.write("Red\x1b[31mlight.csv", kWorkedExample);
+                f.write("Tab\tand\\.csv", "1,2\r\n\r\n");
+            },
+            {"--convert", "Red\x1b[31mlight.csv", "Tab\tand\\.csv"},
+            1,
+            "Converted 'Red\\033[31mlight.csv' - 4 Items\n",
+            "Error : Subscript out of range in line 2 of 'Tab\\tand\\\\.csv': line 2 is blank: "
+            "delete it\n",
+            "Red\x1b[31mlight.csv.old\nRed\x1b[31mlight.gpx\nTab\tand\\.csv\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLineTest, TheGpiMarkStandsOnItsOwnLine) {
