@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev clang-format shellcheck cmake-format
     libxml2-utils libxml2-dev gpsbabel
-    xvfb xauth xdotool imagemagick openbox wmctrl x11-utils fonts-liberation2
+    xvfb xauth xdotool xclip imagemagick openbox wmctrl x11-utils fonts-liberation2
     hyperfine time
     dpkg-dev file desktop-file-utils appstream lintian
 )
