@@ -5,6 +5,7 @@
 //   speedvane_convert_bench generate LINES LIST
 //   speedvane_convert_bench convert LIST UNIT_FOLDER UNITS ALERT_TYPE [RESULT_LOG]
 //   speedvane_convert_bench unicsv GPX CSV
+//   speedvane_convert_bench batch COUNT FOLDER UNIT_FOLDER
 //
 // convert renames LIST to LIST.old afterwards, as the program does, so the caller hands it a
 // fresh copy for every run. It prints one line, and appends it to RESULT_LOG when given:
@@ -21,11 +22,13 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "alerts/alert_table.h"
 #include "alerts/unit_file.h"
 #include "bench_host.h"
 #include "common/failure.h"
+#include "conversion/batch_run.h"
 #include "conversion/conversion_host.h"
 #include "conversion/point_list_conversion.h"
 
@@ -40,7 +43,8 @@ int usage() {
     std::cerr << "usage: speedvane_convert_bench generate LINES LIST\n"
                  "       speedvane_convert_bench convert LIST UNIT_FOLDER mph|kph "
                  "standard|always [RESULT_LOG]\n"
-                 "       speedvane_convert_bench unicsv GPX CSV\n";
+                 "       speedvane_convert_bench unicsv GPX CSV\n"
+                 "       speedvane_convert_bench batch COUNT FOLDER UNIT_FOLDER\n";
     return 2;
 }
 
@@ -139,6 +143,62 @@ int convert(const fs::path& list, const fs::path& unit_folder, const std::string
     return 0;
 }
 
+// The benchmark host as the batch run's host: no grid, no clock.
+class BatchBenchHost : public BatchHost {
+  public:
+    explicit BatchBenchHost(BenchHost& host) : m_host(host) {}
+    bool miles_per_hour() const override { return m_host.miles_per_hour(); }
+    bool always_shown() const override { return m_host.always_shown(); }
+    const AlertTable& alert_table() const override { return m_host.alert_table(); }
+    NumberNotation number_notation() const override { return m_host.number_notation(); }
+    void status(const std::string& txt) override {
+        converted += txt.starts_with("Converted '") ? 1 : 0;
+    }
+    void process_events(const ConversionProgress& progress) override {
+        m_host.process_events(progress);
+    }
+    UserDialogs& dialogs() override { return m_host.dialogs(); }
+    void set_grid_enabled(bool) override {}
+    std::string local_date_time_text() override { return {}; }
+
+    std::uint64_t converted = 0;
+
+  private:
+    BenchHost& m_host;
+};
+
+// COUNT small lists (20 lines each) in FOLDER, converted in one batch run as the window's
+// Select and Convert Files would: what grows with the number of lists in one folder. Prints
+//   lists=<n> converted=<n> seconds=<wall time of the run>
+int batch(std::uint64_t count, const fs::path& folder, const fs::path& unit_folder) {
+    BenchHost host(true, false);
+    if (auto failure = load_unit_file(unit_folder, "mph", host.table)) {
+        std::cerr << failure->description() << '\n';
+        return 1;
+    }
+    fs::create_directories(folder);
+    const fs::path sample = folder / ".sample";
+    if (generate(20, sample) != 0) {
+        return 1;
+    }
+    std::vector<ChosenFile> files;
+    files.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Fixed-%05llu.csv", static_cast<unsigned long long>(i));
+        fs::copy_file(sample, folder / name, fs::copy_options::overwrite_existing);
+        files.push_back({(folder / name).string(), name});
+    }
+    fs::remove(sample);
+    BatchBenchHost batch_host(host);
+    const auto start_time = std::chrono::steady_clock::now();
+    start(batch_host, files);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start_time;
+    std::printf("lists=%llu converted=%llu seconds=%.6f\n", static_cast<unsigned long long>(count),
+                static_cast<unsigned long long>(batch_host.converted), seconds.count());
+    return batch_host.converted == count ? 0 : 1;
+}
+
 // The text between open and close on line, or nothing.
 bool element_text(std::string_view line, std::string_view open, std::string_view close,
                   std::string_view& text) {
@@ -213,6 +273,9 @@ int main(int argc, char** argv) {
     }
     if (command == "unicsv" && argc == 4) {
         return unicsv(argv[2], argv[3]);
+    }
+    if (command == "batch" && argc == 5) {
+        return batch(std::stoull(argv[2]), argv[3], argv[4]);
     }
     return usage();
 }

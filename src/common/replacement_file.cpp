@@ -3,8 +3,8 @@
 namespace speedvane {
 
 ReplacementFile::ReplacementFile(std::filesystem::path target, std::string display_name,
-                                 LinkedTarget linked)
-    : m_transaction(std::move(target), std::move(display_name), linked),
+                                 LinkedTarget linked, TemporarySweep* sweep)
+    : m_transaction(std::move(target), std::move(display_name), linked, sweep),
       m_output(m_transaction.file()) {}
 
 ReplacementFile::~ReplacementFile() = default;

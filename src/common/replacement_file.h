@@ -19,7 +19,7 @@ class ReplacementFile {
     // Creates the temporary file. display_name names the target in failure descriptions.
     // Throws an AccessDenied Failure when the folder cannot take a new file.
     ReplacementFile(std::filesystem::path target, std::string display_name,
-                    LinkedTarget linked = LinkedTarget::Replaced);
+                    LinkedTarget linked = LinkedTarget::Replaced, TemporarySweep* sweep = nullptr);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;

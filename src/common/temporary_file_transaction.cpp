@@ -79,27 +79,33 @@ bool is_temporary_of(const fs::path::string_type& candidate, const fs::path::str
 
 }  // namespace
 
+namespace {
+
+// A transaction that is still writing holds the lock: its file is left alone.
+bool remove_if_abandoned(const fs::path& candidate) {
+    int error_number = 0;
+    const FileDescriptor file(platform::open_entry_no_follow(candidate, error_number));
+    return file && platform::kind_of(file.get()) == platform::EntryKind::RegularFile &&
+           platform::try_lock_exclusively(file.get()) == platform::LockOutcome::Locked &&
+           platform::remove_file(candidate) == 0;
+}
+
+fs::path folder_of(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+}  // namespace
+
 std::size_t remove_abandoned_temporaries(const fs::path& target) noexcept {
     std::size_t removed = 0;
     try {
         const fs::path::string_type name = name_in_temporary(target);
-        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
         std::error_code ec;
-        for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end;
+        for (fs::directory_iterator entry(folder_of(target), ec), end; !ec && entry != end;
              entry.increment(ec)) {
             const fs::path candidate = entry->path();
-            if (!is_temporary_of(candidate.filename().native(), name)) {
-                continue;
-            }
-            int error_number = 0;
-            const FileDescriptor file(platform::open_entry_no_follow(candidate, error_number));
-            if (!file) {
-                continue;
-            }
-            // A transaction that is still writing holds the lock: its file is left alone.
-            if (platform::kind_of(file.get()) == platform::EntryKind::RegularFile &&
-                platform::try_lock_exclusively(file.get()) == platform::LockOutcome::Locked &&
-                platform::remove_file(candidate) == 0) {
+            if (is_temporary_of(candidate.filename().native(), name) &&
+                remove_if_abandoned(candidate)) {
                 ++removed;
             }
         }
@@ -109,8 +115,50 @@ std::size_t remove_abandoned_temporaries(const fs::path& target) noexcept {
     return removed;
 }
 
+std::size_t TemporarySweep::remove_for(const fs::path& target) noexcept {
+    std::size_t removed = 0;
+    try {
+        const fs::path folder = folder_of(target);
+        auto found = m_folders.find(folder);
+        if (found == m_folders.end()) {
+            found = m_folders.emplace(folder, look_at(folder)).first;
+        }
+        const auto candidates = found->second.find(name_in_temporary(target));
+        if (candidates == found->second.end()) {
+            return 0;
+        }
+        for (const fs::path& candidate : candidates->second) {
+            removed += remove_if_abandoned(candidate) ? 1 : 0;
+        }
+        found->second.erase(candidates);
+    } catch (...) {
+        // Tidying up is no reason for a save to fail.
+    }
+    return removed;
+}
+
+TemporarySweep::Found TemporarySweep::look_at(const fs::path& folder) {
+    Found found;
+    const fs::path::string_type end = native_text(kTemporaryEnd);
+    std::error_code ec;
+    for (fs::directory_iterator entry(folder, ec), stop; !ec && entry != stop;
+         entry.increment(ec)) {
+        const fs::path::string_type candidate = entry->path().filename().native();
+        // ".<name>.<digits>.tmp": the name is what is left between the first "." and the
+        // digits; is_temporary_of checks the whole form.
+        if (candidate.size() <= kTemporaryExtra) {
+            continue;
+        }
+        const fs::path::string_type name = candidate.substr(1, candidate.size() - kTemporaryExtra);
+        if (is_temporary_of(candidate, name)) {
+            found[name].push_back(entry->path());
+        }
+    }
+    return found;
+}
+
 TemporaryFileTransaction::TemporaryFileTransaction(fs::path target, std::string display_name,
-                                                   LinkedTarget linked)
+                                                   LinkedTarget linked, TemporarySweep* sweep)
     : m_target(std::move(target)), m_display_name(std::move(display_name)) {
     std::error_code ec;
     if (linked == LinkedTarget::WrittenThrough &&
@@ -121,7 +169,11 @@ TemporaryFileTransaction::TemporaryFileTransaction(fs::path target, std::string 
             m_target = std::move(resolved);
         }
     }
-    remove_abandoned_temporaries(m_target);
+    if (sweep != nullptr) {
+        sweep->remove_for(m_target);
+    } else {
+        remove_abandoned_temporaries(m_target);
+    }
     create_temporary();
 }
 

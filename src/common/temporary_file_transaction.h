@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/file_descriptor.h"
 
@@ -29,12 +31,17 @@ enum class LinkedTarget {
 // name); it is locked while it is written, so that one left behind by a save that was killed
 // is told from one still being written: such leftovers of the same target are removed when
 // the next transaction starts.
+class TemporarySweep;
+
 class TemporaryFileTransaction {
   public:
     // Creates the temporary file. display_name names the target in failure descriptions.
-    // Throws an AccessDenied Failure when the folder cannot take a new file.
+    // Throws an AccessDenied Failure when the folder cannot take a new file. sweep: where
+    // the leftovers of earlier transactions were looked for already (a batch run's); none:
+    // the folder is looked at now.
     TemporaryFileTransaction(std::filesystem::path target, std::string display_name,
-                             LinkedTarget linked = LinkedTarget::Replaced);
+                             LinkedTarget linked = LinkedTarget::Replaced,
+                             TemporarySweep* sweep = nullptr);
     ~TemporaryFileTransaction();
     TemporaryFileTransaction(const TemporaryFileTransaction&) = delete;
     TemporaryFileTransaction& operator=(const TemporaryFileTransaction&) = delete;
@@ -76,5 +83,22 @@ class TemporaryFileTransaction {
 // The temporary files that a transaction leaves beside target when it is killed while
 // writing, and that no running transaction holds, are removed. Returns how many were.
 std::size_t remove_abandoned_temporaries(const std::filesystem::path& target) noexcept;
+
+// The same removal for the many targets of one run: each folder is listed once, at its first
+// target, and every later target of that folder takes its leftovers from that listing, so
+// that a run of n lists in one folder costs one listing instead of n, and its time grows with
+// n instead of n squared (bench/README.md). A leftover made after the listing waits for the
+// next run.
+class TemporarySweep {
+  public:
+    std::size_t remove_for(const std::filesystem::path& target) noexcept;
+
+  private:
+    // For each target name as it stands in temporary names: its leftovers.
+    using Found = std::map<std::filesystem::path::string_type, std::vector<std::filesystem::path>>;
+    static Found look_at(const std::filesystem::path& folder);
+
+    std::map<std::filesystem::path, Found> m_folders;
+};
 
 }  // namespace speedvane

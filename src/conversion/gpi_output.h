@@ -21,7 +21,9 @@ class GpiOutput {
         : m_file(std::move(target), std::move(display_name), title, created),
           m_miles_per_hour(miles_per_hour) {}
 
-    void begin(std::size_t expected_points) { m_file.begin(expected_points); }
+    void begin(std::size_t expected_points, TemporarySweep* sweep) {
+        m_file.begin(expected_points, sweep);
+    }
     void add(const Waypoint& waypoint);
     void finish() { m_file.finish(); }
     ReplacementFile& file() { return m_file.file(); }

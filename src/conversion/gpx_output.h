@@ -15,9 +15,10 @@ namespace speedvane {
 // list of any length takes the memory of a few blocks.
 class GpxOutput {
   public:
-    // Creates the temporary file; throws an AccessDenied Failure.
-    GpxOutput(std::filesystem::path target, std::string display_name)
-        : m_file(std::move(target), std::move(display_name)), m_writer(m_file.buffer()) {}
+    // Creates the temporary file; throws an AccessDenied Failure. sweep: see ReplacementFile.
+    GpxOutput(std::filesystem::path target, std::string display_name, TemporarySweep* sweep)
+        : m_file(std::move(target), std::move(display_name), LinkedTarget::Replaced, sweep),
+          m_writer(m_file.buffer()) {}
 
     void begin() { m_writer.write_header(); }
     [[gnu::always_inline]] void add(const Waypoint& waypoint) { m_writer.write(waypoint); }

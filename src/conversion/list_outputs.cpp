@@ -114,12 +114,13 @@ void ListOutputs::begin(std::size_t expected_points) {
     if (m_choices.also_gpi) {
         check_target(path_from_utf8(m_gpi_path), m_gpi_name, "GPI");
     }
-    m_gpx.emplace(path_from_utf8(m_gpx_path), m_gpx_name);
+    TemporarySweep* const sweep = m_choices.run != nullptr ? &m_choices.run->sweep() : nullptr;
+    m_gpx.emplace(path_from_utf8(m_gpx_path), m_gpx_name, sweep);
     m_gpx->begin();
     if (m_choices.also_gpi) {
         m_gpi.emplace(path_from_utf8(m_gpi_path), m_gpi_name, m_choices.gpi_category,
                       m_choices.miles_per_hour, m_choices.gpi_created);
-        m_gpi->begin(expected_points);
+        m_gpi->begin(expected_points, sweep);
     }
 }
 

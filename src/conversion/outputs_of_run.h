@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "common/temporary_file_transaction.h"
+
 namespace speedvane {
 
 // The output files that the lists of one batch run have written so far, each with the list it
@@ -22,7 +24,11 @@ class OutputsOfRun {
     // The file at path (just committed) was written from the list shown as list_name.
     void record(const std::filesystem::path& path, const std::string& list_name);
 
+    // The leftovers of earlier runs in the run's folders, each folder looked at once.
+    TemporarySweep& sweep() { return m_sweep; }
+
   private:
+    TemporarySweep m_sweep;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> m_written;
 };
 

@@ -12,8 +12,9 @@ GpiFile::GpiFile(std::filesystem::path target, std::string display_name, std::st
 
 GpiFile::~GpiFile() = default;
 
-void GpiFile::begin(std::size_t expected_points) {
-    m_file = std::make_unique<ReplacementFile>(m_target, m_display_name);
+void GpiFile::begin(std::size_t expected_points, TemporarySweep* sweep) {
+    m_file =
+        std::make_unique<ReplacementFile>(m_target, m_display_name, LinkedTarget::Replaced, sweep);
     m_writer.expect_points(expected_points);
 }
 

@@ -10,7 +10,8 @@
 
 namespace speedvane {
 class ReplacementFile;
-}
+class TemporarySweep;
+}  // namespace speedvane
 
 namespace speedvane::gpi {
 
@@ -31,8 +32,9 @@ class GpiFile {
     GpiFile& operator=(const GpiFile&) = delete;
 
     // Creates the temporary file, with room for about expected_points points made at once
-    // rather than grown step by step. Throws an AccessDenied Failure.
-    void begin(std::size_t expected_points);
+    // rather than grown step by step. Throws an AccessDenied Failure. sweep: see
+    // ReplacementFile.
+    void begin(std::size_t expected_points, TemporarySweep* sweep = nullptr);
 
     void add_waypoint(const GpiPoint& point) { m_writer.add(point); }
 

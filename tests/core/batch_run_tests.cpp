@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -65,6 +69,29 @@ TEST_F(BatchRunTest, AFailingFileInTheMiddleDoesNotStopTheOthers) {
     EXPECT_EQ(host.fake_dialogs.messages[0].text,
               "Error : Subscript out of range in line 2 of 'B.csv': line 2 is blank: delete it");
     EXPECT_EQ(folder.listing(), "A.csv.old\nA.gpx\nB.csv\nC.csv.old\nC.gpx\n");
+}
+
+// Temporary files that an earlier run left when it was killed are removed when a list of this
+// run replaces their target, also when the folder was looked at once for the whole run; one
+// that a running replacement holds (locked), and one of a target this run does not replace,
+// stay.
+TEST_F(BatchRunTest, LeftoversOfTheRunsTargetsGoTheOthersStay) {
+    host.gpi = true;
+    choose("Fixed-a.csv", "1,2,Cam\r\n");
+    choose("Fixed-b.csv", "3,4,Cam\r\n");
+    folder.write(".Fixed-a.gpx.0123456789ab.tmp", "left by a killed run");
+    folder.write(".Fixed-b.gpi.00000000ffff.tmp", "left by a killed run");
+    folder.write(".Fixed-b.gpx.abcdefabcdef.tmp", "still being written");
+    folder.write(".Other.gpx.0123456789ab.tmp", "another file's");
+    const int held = ::open((folder / ".Fixed-b.gpx.abcdefabcdef.tmp").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    start(host, host.chosen);
+    ::close(held);
+    EXPECT_EQ(host.fake_dialogs.messages.size(), 0u);
+    EXPECT_EQ(folder.listing(),
+              ".Fixed-b.gpx.abcdefabcdef.tmp\n.Other.gpx.0123456789ab.tmp\nFixed-a.csv.old\n"
+              "Fixed-a.gpi\nFixed-a.gpx\nFixed-b.csv.old\nFixed-b.gpi\nFixed-b.gpx\n");
 }
 
 }  // namespace
