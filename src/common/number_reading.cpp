@@ -16,8 +16,8 @@ namespace {
 
 // The power of ten of the first nonzero digit of a from_chars-form text (digits, '.',
 // exponent; no sign), saturated; tells an underflow from an overflow.
-long decimal_magnitude(std::string_view text) {
-    long magnitude = 0;
+std::int64_t decimal_magnitude(std::string_view text) {
+    std::int64_t magnitude = 0;
     bool nonzero_seen = false;
     bool after_point = false;
     std::size_t i = 0;
@@ -38,7 +38,7 @@ long decimal_magnitude(std::string_view text) {
             }
         }
     }
-    long exponent = 0;
+    std::int64_t exponent = 0;
     bool exponent_negative = false;
     if (i < text.size()) {
         ++i;
@@ -46,7 +46,7 @@ long decimal_magnitude(std::string_view text) {
             exponent_negative = text[i++] == '-';
         }
         for (; i < text.size(); ++i) {
-            exponent = std::min(exponent * 10 + (text[i] - '0'), 1L << 40);
+            exponent = std::min(exponent * 10 + (text[i] - '0'), std::int64_t{1} << 40);
         }
     }
     return magnitude + (exponent_negative ? -exponent : exponent);

@@ -61,13 +61,13 @@ TEST_P(EveryPointAlertedTest, NamedPointsGetADistanceOrTheUserIsTold) {
     const ListCase& c = GetParam();
     lists.write(c.ftitle, c.list);
     const int status = convert_from_console(
-        program.path(), {{(lists / c.ftitle).string()}, std::string(c.units), c.always_shown},
-        console);
+        program.path(),
+        {{(lists.path() / c.ftitle).string()}, std::string(c.units), c.always_shown}, console);
     EXPECT_EQ(status, c.exit_status);
     EXPECT_EQ(out.str(), "Started converting at T...\n\n" + c.status +
                              (c.status.empty() ? "" : "\n") + "\nFinished converting at T.\n");
     EXPECT_EQ(err.str(), c.error.empty() ? "" : c.error + "\n");
-    const fs::path gpx = lists / fs::path(c.ftitle).replace_extension(".gpx");
+    const fs::path gpx = lists.path() / fs::path(c.ftitle).replace_extension(".gpx");
     if (c.exit_status == kExitConverted) {
         EXPECT_EQ(names_and_proximities(read_bytes(gpx)), c.waypoints);
     } else {

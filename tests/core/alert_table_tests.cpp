@@ -20,7 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::all_bytes;
+#if !defined(_WIN32)
 using testing::FileSizeLimit;
+#endif
 using testing::kMegabyte;
 using testing::read_bytes;
 
@@ -194,6 +196,7 @@ TEST(UnitFile, CellsWithDoubleQuotesSurviveSaveAndLoad) {
     EXPECT_EQ(data_rows(again), loaded);
 }
 
+#if !defined(_WIN32)  // modes and links are kept on POSIX systems
 // Save Values keeps what the unit file was: its mode, and its place where it is a link to a
 // file kept elsewhere.
 TEST(UnitFile, SaveKeepsTheModeAndTheLinkOfTheUnitFile) {
@@ -212,7 +215,9 @@ TEST(UnitFile, SaveKeepsTheModeAndTheLinkOfTheUnitFile) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(folder.listing(), "kph.csv\nmine\n");
 }
+#endif
 
+#if !defined(_WIN32)  // memory and file size limits are POSIX calls (setrlimit)
 // Loading takes the memory of the table, not that of the file as well: a unit file whose rows
 // fit in memory loads under a limit (ulimit -v) that the file and its rows together would
 // pass. One too large for memory fails as such, and the program goes on.
@@ -255,6 +260,7 @@ TEST(UnitFile, LoadTakesTheMemoryOfTheTableAndOneTooLargeFails) {
     EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
     EXPECT_EQ(end.code, 0);
 }
+#endif
 
 TEST(UnitFile, FieldCountsAndOddContentLoadWholeRowsOrSayWhereTheFileEnds) {
     struct Case {
@@ -347,6 +353,7 @@ TEST(UnitFile, FieldCountsAndOddContentLoadWholeRowsOrSayWhereTheFileEnds) {
     EXPECT_EQ(table.cell(250000, AlertColumn::Time), "f");
 }
 
+#if !defined(_WIN32)  // memory and file size limits are POSIX calls (setrlimit)
 TEST(UnitFile, FailedSaveLeavesThePreviousUnitFileExactlyAsItWas) {
     struct Case {
         const char* name;
@@ -382,6 +389,7 @@ TEST(UnitFile, FailedSaveLeavesThePreviousUnitFileExactlyAsItWas) {
         EXPECT_EQ(folder.listing(), "blocker\nmph.csv\n");
     }
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // The settings file.

@@ -405,6 +405,7 @@ TEST_F(GpiConversionTest, AListNamedLikeItsGpiFileIsRefused) {
     EXPECT_EQ(folder.listing(), "Fixed.gpi\n");
 }
 
+#if !defined(_WIN32)  // GPSBabel is a Linux program (see support/shell_command.h)
 TEST_F(GpiConversionTest, GpsbabelReadsTheConvertedSampleLists) {
     ASSERT_TRUE(testing::tool_installed("gpsbabel"));
     host.always = true;
@@ -424,6 +425,7 @@ TEST_F(GpiConversionTest, GpsbabelReadsTheConvertedSampleLists) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"Camera@30/30", "Camera-30/30", "Junction/76", "/"}));
 }
+#endif
 
 }  // namespace
 }  // namespace speedvane

@@ -228,7 +228,7 @@ TEST(FieldReader, AFileReadInBlocksGivesTheFieldsOfTheWholeText) {
         for (std::size_t block : {1u, 2u, 3u, 7u, 65536u}) {
             SCOPED_TRACE(block);
             std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-                std::fopen((folder / "fields.csv").c_str(), "rb"), &std::fclose);
+                std::fopen((folder / "fields.csv").string().c_str(), "rb"), &std::fclose);
             ASSERT_TRUE(file);
             FieldReader streamed(file.get(), "fields.csv", block);
             EXPECT_EQ(fields_and_lines(streamed), expected);

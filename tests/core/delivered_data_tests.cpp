@@ -165,7 +165,7 @@ TEST_F(DeliveredTableTest, SampleListsConvertAsTheyCome) {
           "<Proximity>444</Proximity>",  // Mobile at 80 km/h
           "<name>Station approach</name>", "<Proximity>400</Proximity>"}},
     };
-    ASSERT_TRUE(testing::tool_installed("xmllint"));
+    ASSERT_TRUE(!testing::kReadersRun || testing::tool_installed("xmllint"));
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.file);
         use_units(sample.units);
@@ -199,10 +199,12 @@ TEST_F(DeliveredTableTest, SampleListsConvertAsTheyCome) {
         }
         EXPECT_EQ(waypoints, points);
         EXPECT_EQ(proximities, points);
-        const testing::CommandResult valid = testing::run_command(
-            "xmllint --noout --nonet --schema " + testing::shell_quoted(testing::gpx_schema()) +
-            " " + testing::shell_quoted(gpx));
-        EXPECT_EQ(valid.exit_code, 0) << valid.output;
+        if (testing::kReadersRun) {
+            const testing::CommandResult valid = testing::run_command(
+                "xmllint --noout --nonet --schema " + testing::shell_quoted(testing::gpx_schema()) +
+                " " + testing::shell_quoted(gpx));
+            EXPECT_EQ(valid.exit_code, 0) << valid.output;
+        }
         folder.clear();
     }
 }

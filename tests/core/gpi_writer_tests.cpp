@@ -272,6 +272,7 @@ TEST_P(GpiLists, DecodesToEveryWaypointWithItsAlerts) {
     }
 }
 
+#if !defined(_WIN32)  // GPSBabel is a Linux program (see support/shell_command.h)
 TEST_P(GpiLists, GpsbabelReadsEveryPoiBack) {
     ASSERT_TRUE(testing::tool_installed("gpsbabel"));
     const ListCase& list = GetParam();
@@ -317,6 +318,7 @@ TEST_P(GpiLists, GpsbabelReadsEveryPoiBack) {
         }
     }
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Lists, GpiLists, ::testing::ValuesIn(kLists));
 
@@ -451,7 +453,7 @@ TEST_P(GpiGeneratedSets, EveryPointInExactlyOneOfNestedAreas) {
     }
     EXPECT_LE(deepest, levels);
 
-    if (!set.read_by_gpsbabel) {
+    if (!set.read_by_gpsbabel || !testing::kReadersRun) {
         return;
     }
     ASSERT_TRUE(testing::tool_installed("gpsbabel"));
@@ -482,6 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GeneratedSet{"one latitude, 2000", 2000, Spread::Line, 9, true},
                       GeneratedSet{"world, 200000", 200000, Spread::World, 10, false}));
 
+#if !defined(_WIN32)  // GPSBabel is a Linux program (see support/shell_command.h)
 // GPSBabel's own GPI of the same waypoints (its garmin_gpi writer with alerts, mph, the
 // category Fixed and no bitmap), decoded beside ours: the records agree where the format
 // leaves no choice, and differ only where docs/gpi-format.md says why.
@@ -586,6 +589,7 @@ TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
         EXPECT_EQ(our.alert_flag, our.has_alert ? 1 : 0);
     }
 }
+#endif
 
 TEST(GpiAlertValues, SpeedsInTheListsUnitsBecomeMetresPerSecond) {
     EXPECT_DOUBLE_EQ(*gpi::metres_per_second(30, true), 30 * 0.44704);

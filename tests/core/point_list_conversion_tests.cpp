@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -22,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::all_bytes;
+#if !defined(_WIN32)
 using testing::FileSizeLimit;
+#endif
 using testing::kMegabyte;
 using testing::read_bytes;
 using testing::running_as_root;
@@ -119,7 +123,9 @@ class ConversionTest : public ::testing::Test {
             EXPECT_TRUE(testing::is_valid_utf8(gpx));
             if (c.gpx_body) {
                 EXPECT_EQ(gpx, kHeader + *c.gpx_body + kFooter);
-                EXPECT_EQ(testing::xmllint_problem(scratch / "Fixed.gpx"), "");
+                if (testing::kReadersRun) {
+                    EXPECT_EQ(testing::xmllint_problem(scratch / "Fixed.gpx"), "");
+                }
             } else {
                 EXPECT_TRUE(gpx.starts_with(kHeader) && gpx.ends_with(kFooter));
                 EXPECT_GE(gpx.size(), c.min_gpx_size);
@@ -747,8 +753,13 @@ TEST_F(RefusedFileTest, ListThatCannotBeOpenedIsRefusedWithTheReason) {
     const std::vector<Case> cases = {
         {"list replaced by a folder", folder / "Folder.csv",
          "Error : Access denied: cannot open 'Folder.csv': Is a directory"},
+#if defined(_WIN32)  // Windows finds no such path, where POSIX systems find no folder
+        {"path through a regular file", folder / "blocker" / "Fixed.csv",
+         "Error : File not found: 'Fixed.csv'"},
+#else
         {"path through a regular file", folder / "blocker" / "Fixed.csv",
          "Error : Access denied: cannot open 'Fixed.csv': Not a directory"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -759,6 +770,8 @@ TEST_F(RefusedFileTest, ListThatCannotBeOpenedIsRefusedWithTheReason) {
     EXPECT_TRUE(fs::is_empty(folder / "Folder.csv"));
 }
 
+#if !defined(_WIN32)  // permission bits are POSIX: on Windows a folder or a file is never
+                      // unreadable by them
 TEST_F(RefusedFileTest, UnreadableListIsRefused) {
     if (running_as_root()) {
         GTEST_SKIP() << "root reads a file without read permission; the path through a regular "
@@ -771,10 +784,15 @@ TEST_F(RefusedFileTest, UnreadableListIsRefused) {
               "into a folder of your own and convert the copy");
     EXPECT_EQ(folder.listing(), "Fixed.csv\n");
 }
+#endif
 
 // The list is read from its open file to the end; before its GPX file replaces the earlier
 // one, the list is found gone, and the conversion fails as not found, changing nothing.
 TEST_F(RefusedFileTest, ListThatVanishesDuringTheConversionIsNotFound) {
+    if (testing::running_under_wine()) {
+        GTEST_SKIP() << "Wine keeps the name of a removed open file and does not report its "
+                        "pending removal";
+    }
     folder.write("Fixed.csv", list);
     folder.write("Fixed.gpx", kEarlierGpx);
     host.on_events = [&](testing::FakeHost&) { fs::remove(folder / "Fixed.csv"); };
@@ -807,6 +825,9 @@ TEST_F(RefusedFileTest, ExistingGpxThatMayNotBeReplacedIsLeftAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Writable again first: Windows removes no read-only file.
+        std::error_code ec;
+        fs::permissions(folder / "Fixed.gpx", fs::perms::owner_write, fs::perm_options::add, ec);
         fs::remove_all(folder / "Fixed.gpx");
         folder.write("Fixed.csv", list);
         c.prepare();
@@ -821,6 +842,8 @@ TEST_F(RefusedFileTest, ExistingGpxThatMayNotBeReplacedIsLeftAsItWas) {
     EXPECT_TRUE(fs::is_directory(folder / "Fixed.gpx"));
 }
 
+#if !defined(_WIN32)  // permission bits are POSIX: on Windows a folder or a file is never
+                      // unreadable by them
 TEST_F(RefusedFileTest, FolderThatCannotBeWrittenKeepsTheList) {
     if (running_as_root()) {
         GTEST_SKIP() << "root writes into a read-only folder; the full-disk tests stand in for a "
@@ -835,7 +858,9 @@ TEST_F(RefusedFileTest, FolderThatCannotBeWrittenKeepsTheList) {
     EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
     EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
 }
+#endif
 
+#if !defined(_WIN32)  // file size limits are POSIX calls (setrlimit)
 TEST_F(RefusedFileTest, FullDiskDuringTheGpxWriteKeepsTheListAndTheEarlierGpx) {
     std::string big_list;
     for (int point = 0; point < 20000; ++point) {
@@ -861,7 +886,9 @@ TEST_F(RefusedFileTest, FullDiskDuringTheGpxWriteKeepsTheListAndTheEarlierGpx) {
         EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
     }
 }
+#endif
 
+#if !defined(_WIN32)  // file size limits are POSIX calls (setrlimit)
 // A file size limit (ulimit -f) that the GPX file stays under is no reason to fail: the space
 // the writer reserves ahead of its data must not count against it, since reaching past the
 // limit raises SIGXFSZ, which ends the program. Run in a child with that signal's default
@@ -900,6 +927,7 @@ TEST_F(RefusedFileTest, FileSizeLimitAboveTheGpxSizeLetsALongConversionFinish) {
     };
     EXPECT_EXIT(convert_under_the_limit(), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 }  // namespace
 }  // namespace speedvane

@@ -4,6 +4,7 @@
 // and is renamed intact.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -18,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "conversion/batch_run.h"
 #include "conversion/output_name_lock.h"
 #include "conversion/point_list_conversion.h"
+#include "conversion/point_list_files.h"
 #include "platform/process_signals.h"
 #include "support/child_process.h"
 #include "support/expected_gpx.h"
@@ -36,6 +40,7 @@ using testing::TempFolder;
 
 const std::string kEarlierGpx = "an earlier GPX file\r\n";
 
+#if !defined(_WIN32)  // for the cases of two processes and of limits
 std::string list_of(int points) {
     std::string list;
     for (int point = 0; point < points; ++point) {
@@ -43,6 +48,7 @@ std::string list_of(int points) {
     }
     return list;
 }
+#endif
 
 class ListFilesTest : public ::testing::Test {
   protected:
@@ -82,6 +88,30 @@ class ListFilesTest : public ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // Two copies of the program.
 
+// While one conversion holds the list, a second one of the same list (here in the same
+// program, through a handle of its own, which the lock excludes as it excludes another
+// process) fails at once and changes nothing; the lock goes with the first conversion.
+TEST_F(ListFilesTest, ListHeldByAConversionIsRefusedToASecondOne) {
+    folder.write("Fixed.csv", list);
+    const std::string fname = (folder / "Fixed.csv").string();
+    {
+        PointListFiles first(fname, gpx_path_for(fname));
+        try {
+            PointListFiles second(fname, gpx_path_for(fname));
+            ADD_FAILURE() << "the second conversion was not refused";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.kind(), FailureKind::FileInUse);
+            EXPECT_NE(failure.description().find(" by another Speedvane"), std::string::npos)
+                << failure.description();
+        }
+    }
+    EXPECT_EQ(folder.listing(), "Fixed.csv\n");
+    EXPECT_EQ(convert_fixed(), "");
+    EXPECT_TRUE(converted());
+    EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\n");
+}
+
+#if !defined(_WIN32)  // the other process is a forked copy
 // Writes all of text to a descriptor; the pipes between the copies carry a byte or a message.
 void write_all(int descriptor, const std::string& text) {
     std::size_t done = 0;
@@ -103,7 +133,9 @@ std::string read_all(int descriptor) {
     }
     return text;
 }
+#endif
 
+#if !defined(_WIN32)  // the other process is a forked copy
 // While one copy converts the list, a second copy (another process) converts the same list:
 // it fails at once, and the first one finishes with the list renamed intact.
 TEST_F(ListFilesTest, SecondCopyConvertingTheSameListFailsAtOnceAndChangesNothing) {
@@ -160,7 +192,9 @@ TEST_F(ListFilesTest, SecondCopyConvertingTheSameListFailsAtOnceAndChangesNothin
     EXPECT_TRUE(read_bytes(folder / "Fixed.csv.old") == big);
     EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
 }
+#endif
 
+#if !defined(_WIN32)  // the other process is a forked copy
 // Two copies started at the same moment on the same list, as two windows or a window and the
 // command line: whichever wins, exactly one converts, the other is refused (in use, or gone
 // once the first has renamed it), and the list is never lost. Run it many times
@@ -225,7 +259,9 @@ TEST_F(ListFilesTest, TwoCopiesStartedTogetherNeverLoseTheList) {
     EXPECT_TRUE(read_bytes(folder / "Fixed.csv.old") == big) << "the list was lost";
     EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
 }
+#endif
 
+#if !defined(_WIN32)  // the other process is a forked copy
 // Two lists with the same output names ("Fixed.csv" and "Fixed.txt" both give Fixed.gpx and
 // Fixed.gpi), converted by two copies started at the same moment: the GPX file and the GPI
 // file beside it always come from the same list, and a list that is refused keeps its name.
@@ -285,7 +321,9 @@ TEST_F(ListFilesTest, TwoCopiesWritingTheSameOutputNamesNeverMixThePair) {
         EXPECT_EQ(listing.find(".lock"), std::string::npos) << listing;
     }
 }
+#endif
 
+#if !defined(_WIN32)  // the other process is a forked copy
 // The output names are held while a list converts: a second copy that holds them makes this
 // one fail at once, and a lock file left by a copy that was killed is taken over and removed.
 TEST_F(ListFilesTest, OutputNamesHeldByAnotherCopyFailTheListAtOnce) {
@@ -316,6 +354,7 @@ TEST_F(ListFilesTest, OutputNamesHeldByAnotherCopyFailTheListAtOnce) {
     EXPECT_EQ(convert_fixed(), "");
     EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\n");
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Files that change underneath a conversion.
@@ -326,11 +365,13 @@ TEST_F(ListFilesTest, ListReplacedOrRewrittenWhileItConvertsFailsAndKeepsItsName
         void (*change)(const TempFolder& folder);
     };
     const std::vector<Case> cases = {
+#if !defined(_WIN32)  // Windows refuses to replace a file that is open
         {"replaced by another file (mv new Fixed.csv)",
          [](const TempFolder& f) {
              f.write("new.csv", "5,6\r\n");
              fs::rename(f / "new.csv", f / "Fixed.csv");
          }},
+#endif
         {"written to in place",
          [](const TempFolder& f) {
              std::ofstream(f / "Fixed.csv", std::ios::binary | std::ios::app) << "5,6\r\n";
@@ -358,6 +399,7 @@ TEST_F(ListFilesTest, ListReplacedOrRewrittenWhileItConvertsFailsAndKeepsItsName
     }
 }
 
+#if !defined(_WIN32)  // links need privileges on Windows; modes, owners and inode flags are POSIX
 // The same-file check compares files: a link or a second name of the list at the GPX path
 // is the list, and its content is never overwritten.
 TEST_F(ListFilesTest, ListThatIsItsOwnGpxFileThroughALinkIsRefused) {
@@ -392,7 +434,9 @@ TEST_F(ListFilesTest, ListThatIsItsOwnGpxFileThroughALinkIsRefused) {
         EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
     }
 }
+#endif
 
+#if !defined(_WIN32)  // links need privileges on Windows; modes, owners and inode flags are POSIX
 // A GPX path that is a link is replaced as a link: a planted link never redirects the output
 // onto another file.
 TEST_F(ListFilesTest, GpxPathThatIsALinkIsReplacedNotWrittenThrough) {
@@ -404,7 +448,9 @@ TEST_F(ListFilesTest, GpxPathThatIsALinkIsReplacedNotWrittenThrough) {
     EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
     EXPECT_EQ(read_bytes(folder / "elsewhere.txt"), "a file the link points to\r\n");
 }
+#endif
 
+#if !defined(_WIN32)  // links need privileges on Windows; modes, owners and inode flags are POSIX
 TEST_F(ListFilesTest, ReplacedGpxFileKeepsItsModeAndOwner) {
     folder.write("Fixed.csv", list);
     folder.write("Fixed.gpx", kEarlierGpx);
@@ -423,10 +469,12 @@ TEST_F(ListFilesTest, ReplacedGpxFileKeepsItsModeAndOwner) {
     }
     EXPECT_TRUE(complete_gpx(folder / "Fixed.gpx"));
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // The name the list is renamed to.
 
+#if !defined(_WIN32)  // inode flags belong to Linux file systems
 // An ioctl-settable inode flag; false where the file system or the user may not set it.
 bool set_inode_flag(const fs::path& path, int flag, bool on) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -442,7 +490,9 @@ bool set_inode_flag(const fs::path& path, int flag, bool on) {
     ::close(descriptor);
     return done;
 }
+#endif
 
+#if !defined(_WIN32)  // links need privileges on Windows; modes, owners and inode flags are POSIX
 TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced) {
     struct Case {
         const char* name;
@@ -494,6 +544,7 @@ TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced
         set_inode_flag(folder / "Fixed.csv", FS_IMMUTABLE_FL, false);
     }
 }
+#endif
 
 // What the last rename finds taken at the very end is said truthfully: the GPX file is
 // complete, the list has its own name.
@@ -566,6 +617,7 @@ TEST_F(ListFilesTest, Utf16ListsAreNamedAsSuch) {
     }
 }
 
+#if !defined(_WIN32)  // file size and memory limits are POSIX calls (setrlimit)
 // Under a file size limit (ulimit -f) that the GPX file exceeds, the program as it starts
 // (SIGXFSZ ignored) is told "File too large" instead of being killed, and no temporary file
 // is left. Run in a child with that signal's default action, as a program starts.
@@ -592,7 +644,9 @@ TEST_F(ListFilesTest, FileSizeLimitBelowTheGpxSizeIsAnErrorNotTheEnd) {
     EXPECT_TRUE(read_bytes(folder / "Fixed.csv") == big);
     EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
 }
+#endif
 
+#if !defined(_WIN32)  // descriptor limits are POSIX calls (setrlimit)
 // Under every limit on open files (ulimit -n) that leaves some step of a conversion without
 // a descriptor, whichever file it was (the list, the lock, the GPX or the GPI file), the list
 // either converts whole or fails with both earlier files as they were and no temporary file
@@ -644,7 +698,9 @@ TEST_F(ListFilesTest, NoFreeDescriptorLeavesNoTemporaryFile) {
     EXPECT_TRUE(converted_at_last);
     EXPECT_TRUE(gpi_creation_failed);
 }
+#endif
 
+#if !defined(_WIN32)  // file size and memory limits are POSIX calls (setrlimit)
 // A line too long for the memory the program may have (ulimit -v) fails with its own kind,
 // its line and its file, and the batch goes on with the next list.
 TEST_F(ListFilesTest, LineTooLongForMemoryFailsAloneAndTheBatchGoesOn) {
@@ -679,6 +735,7 @@ TEST_F(ListFilesTest, LineTooLongForMemoryFailsAloneAndTheBatchGoesOn) {
         << seen;
     EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\nHuge.csv\n");
 }
+#endif
 
 }  // namespace
 }  // namespace speedvane

@@ -2,7 +2,9 @@
 // user's data folder when saved there and from the delivered folder otherwise, every write in
 // the user's folders and none in the delivered one.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -61,6 +63,7 @@ TEST_F(InstalledLayoutTest, SaveValuesWritesTheUsersFolderWhichThenServesThatUni
     ASSERT_EQ(save_values(folders(), "mph", table, unsaved_edits, dialogs),
               SaveValuesOutcome::Saved);
     EXPECT_EQ(read_bytes(data() / "mph.csv"), "\"Fixed\",\"30\",\"1000\",\"23\"\r\n");
+#if !defined(_WIN32)  // on Windows a folder inherits its parent's permissions
     // The folders the program creates are the user's alone.
     for (const fs::path& created :
          {data(), data().parent_path(), data().parent_path().parent_path()}) {
@@ -69,6 +72,7 @@ TEST_F(InstalledLayoutTest, SaveValuesWritesTheUsersFolderWhichThenServesThatUni
         ASSERT_EQ(::stat(created.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0700u);
     }
+#endif
     EXPECT_EQ(delivered_listing(), delivered_before);
 
     AlertTable again;
@@ -95,6 +99,8 @@ TEST_F(InstalledLayoutTest, SettingsLiveInTheConfigurationFolderAlone) {
     EXPECT_EQ(read_back, (WindowSettings{"kph", false, true, false, true}));
 }
 
+#if !defined(_WIN32)  // names that differ in case only are one name on Windows, and links need
+                      // privileges there
 TEST_F(InstalledLayoutTest, FailuresNameTheFullPathTheProgramCouldNotReadOrWrite) {
     struct Case {
         const char* name;
@@ -133,6 +139,7 @@ TEST_F(InstalledLayoutTest, FailuresNameTheFullPathTheProgramCouldNotReadOrWrite
               "Access denied: cannot create the folder '" + data().string() + "': Not a directory");
     EXPECT_EQ(read_bytes(delivered() / "kph.csv"), kDeliveredKph);
 }
+#endif
 
 }  // namespace
 }  // namespace speedvane

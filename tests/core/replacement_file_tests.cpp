@@ -3,16 +3,21 @@
 // killed save are tidied away unless another save still holds them.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
 
 #include "common/failure.h"
+#include "common/file_descriptor.h"
+#include "common/path_text.h"
 #include "common/replacement_file.h"
+#include "platform/file_lock.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
@@ -28,6 +33,7 @@ void replace(const fs::path& target, const std::string& text,
     file.commit(/*durable=*/false);
 }
 
+#if !defined(_WIN32)  // modes, owners and links are kept on POSIX systems
 struct stat status_of(const fs::path& path) {
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
@@ -84,9 +90,29 @@ TEST(ReplacementFile, ALinkIsReplacedOrWrittenThroughAsAsked) {
     EXPECT_EQ(read_bytes(folder / "kph.csv"), "new");
     EXPECT_FALSE(fs::exists(folder / "missing.csv"));
 }
+#else
+TEST(ReplacementFile, KeepsTheAttributesOfTheFileItReplaces) {
+    testing::TempFolder folder;
+    const fs::path target = folder / "settings.ini";
+    for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+                             DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+        SCOPED_TRACE(attributes);
+        folder.write("settings.ini", "before");
+        ASSERT_TRUE(SetFileAttributesW(target.c_str(), attributes));
+        replace(target, "after");
+        EXPECT_EQ(read_bytes(target), "after");
+        EXPECT_EQ(GetFileAttributesW(target.c_str()) & (attributes | FILE_ATTRIBUTE_READONLY),
+                  attributes);
+    }
+    // A new file is an ordinary one.
+    replace(folder / "new.ini", "new");
+    EXPECT_EQ(GetFileAttributesW((folder / "new.ini").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(folder.listing(), "new.ini\nsettings.ini\n");
+}
+#endif
 
-// The temporary name adds 18 bytes to the target's; a target whose own name fits gets one,
-// cut short where needed.
+// The temporary name adds 18 bytes (on Windows UTF-16 units) to the target's; a target whose
+// own name fits gets one, cut short where needed.
 TEST(ReplacementFile, TargetsWithTheLongestNamesThatFitAreReplaced) {
     testing::TempFolder folder;
     for (std::size_t length : {std::size_t{237}, std::size_t{238}, std::size_t{255}}) {
@@ -97,17 +123,20 @@ TEST(ReplacementFile, TargetsWithTheLongestNamesThatFitAreReplaced) {
         EXPECT_EQ(folder.listing(), name + "\n");
         folder.clear();
     }
-    // A UTF-8 name is cut before a character, never inside one.
-    std::string name;
+    // A name is cut before a character, never inside one (inside its UTF-8 bytes, or between
+    // the two halves of a UTF-16 surrogate pair).
+    const fs::path camera = path_from_utf8("\xF0\x9F\x93\xB7");
+    const std::size_t units = camera.native().size();  // 4 in UTF-8, 2 in UTF-16
+    fs::path::string_type name;
     while (name.size() < 250) {
-        name += "\xC3\xA9";
+        name += camera.native();
     }
-    ReplacementFile file(folder / name, "long");
-    const std::string temporary = file.temporary_path().filename().string();
+    ReplacementFile file(folder.path() / name, "long");
+    const fs::path::string_type temporary = file.temporary_path().filename().native();
     EXPECT_LE(temporary.size(), 255u);
-    const std::string kept = temporary.substr(1, temporary.size() - 18);
-    EXPECT_EQ(kept.size() % 2, 0u);
-    EXPECT_TRUE(name.starts_with(kept));
+    const fs::path::string_type kept = temporary.substr(1, temporary.size() - 18);
+    EXPECT_EQ(kept.size() % units, 0u);
+    EXPECT_EQ(name.compare(0, kept.size(), kept), 0);
 }
 
 // A save killed while writing leaves its temporary file; the next save of the same file removes
@@ -120,17 +149,28 @@ TEST(ReplacementFile, TemporariesLeftByAKilledSaveGoAtTheNextSave) {
     folder.write(".mph.csv.aaaaaaaaaaaa.tmp", "being written");
     folder.write(".mph.csv.notmine.tmp", "not the program's pattern");
     folder.write(".kph.csv.0123456789ab.tmp", "another file's");
+#if !defined(_WIN32)  // on Windows a name in other case is the same name
     folder.write(".mph.csv.0123456789AB.tmp", "upper-case digits: not the pattern");
-    const int held = ::open((folder / ".mph.csv.aaaaaaaaaaaa.tmp").c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);  // the lock a running save holds
+#endif
+    int error_number = 0;
+    FileDescriptor held(
+        platform::open_entry_no_follow(folder / ".mph.csv.aaaaaaaaaaaa.tmp", error_number));
+    ASSERT_TRUE(held) << error_number;
+    // the lock a running save holds
+    ASSERT_EQ(platform::try_lock_exclusively(held.get()), platform::LockOutcome::Locked);
 
     replace(folder / "mph.csv", "after");
-    ::close(held);
+    held.reset();
     EXPECT_EQ(read_bytes(folder / "mph.csv"), "after");
+#if defined(_WIN32)
+    EXPECT_EQ(folder.listing(),
+              ".kph.csv.0123456789ab.tmp\n.mph.csv.aaaaaaaaaaaa.tmp\n.mph.csv.notmine.tmp\n"
+              "mph.csv\n");
+#else
     EXPECT_EQ(folder.listing(),
               ".kph.csv.0123456789ab.tmp\n.mph.csv.0123456789AB.tmp\n"
               ".mph.csv.aaaaaaaaaaaa.tmp\n.mph.csv.notmine.tmp\nmph.csv\n");
+#endif
 
     // While a replacement is being written, another one of the same file leaves it alone.
     ReplacementFile first(folder / "mph.csv", "mph.csv");

@@ -14,7 +14,9 @@ namespace speedvane {
 namespace {
 
 using testing::all_bytes;
+#if !defined(_WIN32)
 using testing::FileSizeLimit;
+#endif
 using testing::kMegabyte;
 using testing::read_bytes;
 
@@ -112,6 +114,7 @@ TEST(LoadSettings, MissingFileLeavesTheFirstStart) {
     EXPECT_EQ(state, WindowSettings{});
 }
 
+#if !defined(_WIN32)  // memory and file size limits are POSIX calls (setrlimit)
 // However large the settings file, start-up reads no more of it than a settings file can be:
 // 600 MB (a sparse file) under a memory limit (ulimit -v) leaves the first start.
 TEST(LoadSettings, AHugeFileCostsNoMemory) {
@@ -130,7 +133,9 @@ TEST(LoadSettings, AHugeFileCostsNoMemory) {
     EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
     EXPECT_EQ(end.code, 0);
 }
+#endif
 
+#if !defined(_WIN32)  // modes and links are kept on POSIX systems
 // The saved file keeps the mode of the one it replaces, and where settings.ini is a link, the
 // file it points to is written and the link stays.
 TEST(SaveSettings, KeepsTheModeAndTheLink) {
@@ -148,6 +153,7 @@ TEST(SaveSettings, KeepsTheModeAndTheLink) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(folder.listing(), "config\nsettings.ini\n");
 }
+#endif
 
 TEST(SaveSettings, WritesTwoLinesAndReadsBack) {
     testing::TempFolder folder;
@@ -163,6 +169,7 @@ TEST(SaveSettings, WritesTwoLinesAndReadsBack) {
     EXPECT_EQ(folder.listing(), "settings.ini\n");
 }
 
+#if !defined(_WIN32)  // memory and file size limits are POSIX calls (setrlimit)
 TEST(SaveSettings, AFailedSaveLeavesThePreviousFile) {
     testing::TempFolder folder;
     const std::string previous = "units=kph\r\nalways=True\r\n";
@@ -194,6 +201,7 @@ TEST(SaveSettings, AFailedSaveLeavesThePreviousFile) {
         EXPECT_EQ(read_bytes(folder / "settings.ini"), "units=kph\r\nalways=True\r\n");
     }
 }
+#endif
 
 }  // namespace
 }  // namespace speedvane

@@ -1,5 +1,9 @@
 #pragma once
 
+// Child processes and memory limits are POSIX calls (fork, setrlimit): the cases that use them
+// run in the Linux build.
+#if !defined(_WIN32)
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,3 +81,5 @@ inline constexpr bool kMemoryLimitsWork = true;
 #endif
 
 }  // namespace speedvane::testing
+
+#endif  // !_WIN32

@@ -3,7 +3,9 @@
 // Helpers for the tests of hostile input and failing file systems: every byte value, a full
 // disk, UTF-8 and xmllint's verdict on a written file.
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -57,6 +59,7 @@ inline std::string xmllint_problem(const std::filesystem::path& gpx) {
     return result.exit_code == 0 ? std::string() : "xmllint: " + result.output;
 }
 
+#if !defined(_WIN32)
 // A full disk for the duration of a scope: files of this process cannot grow beyond the
 // limit, and the write that would fails with EFBIG instead of raising SIGXFSZ. Works as root.
 class FileSizeLimit {
@@ -79,5 +82,6 @@ class FileSizeLimit {
     rlimit m_saved{};
     void (*m_saved_handler)(int) = SIG_DFL;
 };
+#endif  // Windows has no file size limit: its full-disk cases run in the Linux build
 
 }  // namespace speedvane::testing

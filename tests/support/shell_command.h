@@ -4,7 +4,9 @@
 // the CSV that GPSBabel's unicsv writer gives.
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +17,16 @@
 
 namespace speedvane::testing {
 
+// The readers (xmllint, GPSBabel) are Linux programs, which the Windows build's tests, run
+// under Wine, cannot start: there the checks by a reader are left out, and the Windows
+// program's GPX and GPI files are compared byte for byte with the Linux build's instead
+// (tests/windows).
+#if defined(_WIN32)
+inline constexpr bool kReadersRun = false;
+#else
+inline constexpr bool kReadersRun = true;
+#endif
+
 struct CommandResult {
     int exit_code = -1;
     std::string output;  // standard output; standard error too when asked for
@@ -23,8 +35,15 @@ struct CommandResult {
 // Runs a shell command made of test-made arguments and captures its standard output.
 inline CommandResult run_command(const std::string& command, bool with_errors = true) {
     CommandResult result;
+#if defined(_WIN32)
+    // The Windows build's tests run under Wine, whose command interpreter has none of the
+    // readers: the cases that use them run in the Linux build (see tests/CMakeLists.txt).
+    const std::string line = with_errors ? command + " 2>&1" : command + " 2>NUL";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(_popen(line.c_str(), "r"), &_pclose);
+#else
     const std::string line = with_errors ? command + " 2>&1" : command + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(line.c_str(), "r"), &pclose);
+#endif
     if (!pipe) {
         return result;
     }
@@ -33,8 +52,12 @@ inline CommandResult run_command(const std::string& command, bool with_errors = 
     while ((got = std::fread(block, 1, sizeof block, pipe.get())) > 0) {
         result.output.append(block, got);
     }
+#if defined(_WIN32)
+    result.exit_code = _pclose(pipe.release());
+#else
     const int status = pclose(pipe.release());
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return result;
 }
 

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace speedvane::testing {
 
@@ -73,7 +77,22 @@ inline std::string read_bytes(const std::filesystem::path& path) {
 
 // Permission bits do not stop root, so tests of a refused write skip themselves as root.
 inline bool running_as_root() {
+#if defined(_WIN32)
+    return false;  // an administrator is still refused a read-only file
+#else
     return ::geteuid() == 0;
+#endif
+}
+
+// Wine, which runs the Windows build's tests, differs from Windows in a few answers of its
+// file system; the cases that meet them say so and skip there.
+inline bool running_under_wine() {
+#if defined(_WIN32)
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }
 
 }  // namespace speedvane::testing

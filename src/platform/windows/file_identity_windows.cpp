@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cerrno>
+
 #include "common/file_descriptor.h"
 #include "platform/file_identity.h"
 #include "platform/windows/windows_error.h"
@@ -21,6 +23,14 @@ std::optional<FileIdentity> identity_opened(const std::filesystem::path& path, D
                                           nullptr));
     if (!file) {
         error = last_windows_errno();
+        return std::nullopt;
+    }
+    // A removed file that is still open elsewhere keeps its name until it is closed (unless
+    // the file system removes names at once, as NTFS does since Windows 10): it is gone.
+    FILE_STANDARD_INFO standard{};
+    if (GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard) &&
+        standard.DeletePending) {
+        error = ENOENT;
         return std::nullopt;
     }
     std::optional<FileIdentity> identity = identity_of(file.get());
@@ -69,6 +79,11 @@ std::optional<FileIdentity> entry_identity_at(const std::filesystem::path& path,
 }
 
 EntryKind entry_kind_at(const std::filesystem::path& path, int& error) noexcept {
+    // A name longer than any file system takes is not merely missing: it can never be made.
+    if (name_too_long(path)) {
+        error = ENAMETOOLONG;
+        return EntryKind::Other;
+    }
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD reason = GetLastError();

@@ -17,9 +17,9 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The most one ReadFile or WriteFile call moves.
 constexpr std::size_t kLargestTransfer = 1u << 30;
 
-NativeFile checked(HANDLE handle, int& error) {
+NativeFile checked(const std::filesystem::path& path, HANDLE handle, int& error) {
     if (handle == INVALID_HANDLE_VALUE) {
-        error = last_windows_errno();
+        error = name_too_long(path) ? ENAMETOOLONG : last_windows_errno();
     }
     return handle;
 }
@@ -32,13 +32,15 @@ int close_file(NativeFile file) noexcept {
 
 NativeFile open_for_reading(const std::filesystem::path& path, int& error) noexcept {
     // A folder opens too (backup semantics), so that the reader says it is a folder.
-    return checked(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    return checked(path,
+                   CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr),
                    error);
 }
 
 NativeFile open_entry_no_follow(const std::filesystem::path& path, int& error) noexcept {
-    return checked(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    return checked(path,
+                   CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
                    error);
 }
@@ -46,7 +48,8 @@ NativeFile open_entry_no_follow(const std::filesystem::path& path, int& error) n
 NativeFile create_new_file(const std::filesystem::path& path, bool /*private_file*/,
                            int& error) noexcept {
     // A new file takes the folder's inherited permissions, as every new file on Windows does.
-    return checked(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+    return checked(path,
+                   CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
                    error);
 }
