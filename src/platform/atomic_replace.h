@@ -11,9 +11,9 @@ namespace speedvane::platform {
 int replace_by_rename(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
 
 // Swaps two names of one folder in one step: each then names what the other named, and at
-// no moment is either missing (Linux renameat2 with RENAME_EXCHANGE). 0 or the errno;
-// ENOSYS or EINVAL where the system or the file system has no such exchange (Windows has
-// none: ReplaceFileW with a backup name would be its nearest form).
+// no moment is either missing (Linux renameat2 with RENAME_EXCHANGE; on Windows three
+// renames, each undone when a later one fails, second missing for a moment between them). 0
+// or the errno; ENOSYS or EINVAL where the system or the file system has no such exchange.
 int exchange_names(const std::filesystem::path& first,
                    const std::filesystem::path& second) noexcept;
 

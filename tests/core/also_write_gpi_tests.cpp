@@ -2,10 +2,12 @@
 // of a list into both files, which replace their earlier files only when both are complete.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -272,8 +274,13 @@ TEST_F(GpiConversionTest, TheGpiFileTakesTheGpxFilesNameRule) {
 }
 
 // An ioctl-settable inode flag (chattr +i); false where the file system or the user may not
-// set it.
+// set it, and on Windows, which has no such flag.
 bool set_immutable(const fs::path& path, bool on) {
+#if defined(_WIN32)
+    (void)path;
+    (void)on;
+    return false;
+#else
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (descriptor < 0) {
         return false;
@@ -286,6 +293,7 @@ bool set_immutable(const fs::path& path, bool on) {
     }
     ::close(descriptor);
     return done;
+#endif
 }
 
 // A failure of either file fails the list, and then neither earlier file has changed: the

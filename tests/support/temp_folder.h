@@ -28,6 +28,14 @@ class TempFolder {
     }
     ~TempFolder() {
         std::error_code ec;
+#if defined(_WIN32)
+        // Windows removes no read-only file: a test's read-only files are made writable first.
+        for (auto entry = std::filesystem::recursive_directory_iterator(m_path, ec);
+             !ec && entry != std::filesystem::recursive_directory_iterator(); entry.increment(ec)) {
+            std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, ec);
+        }
+#endif
         std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(m_path, ec);
@@ -35,8 +43,12 @@ class TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    const std::filesystem::path& path() const {
+        return m_path;
+    }
+    std::filesystem::path operator/(const std::string& name) const {
+        return m_path / name;
+    }
 
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream out(m_path / name, std::ios::binary);

@@ -16,6 +16,9 @@ int errno_from_windows_error(DWORD error) noexcept {
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_CANNOT_MAKE:
+        case ERROR_UNABLE_TO_REMOVE_REPLACED:
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
         case ERROR_NETWORK_ACCESS_DENIED:
             return EACCES;
         case ERROR_FILE_EXISTS:
