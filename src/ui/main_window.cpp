@@ -11,7 +11,9 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWindow>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "cli/given_files.h"
 #include "common/program_identity.h"
@@ -43,11 +45,19 @@ std::optional<std::vector<std::string>> dropped_files(const QMimeData* data) {
     }
     std::vector<std::string> names;
     for (const QUrl& url : data->urls()) {
-        const QString path = url.toLocalFile();
-        if (path.isEmpty() || QFileInfo(path).isDir()) {
+        if (!url.isLocalFile()) {
             return std::nullopt;
         }
-        names.push_back(QFile::encodeName(path).toStdString());
+        // The address percent-encodes the bytes of the name, whatever they are; toLocalFile()
+        // would read them as UTF-8 and make a name that is not UTF-8 another name (U+FFFD for
+        // each stray byte), perhaps that of another file.
+        const std::string path =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+        std::error_code error;
+        if (path.empty() || std::filesystem::is_directory(path, error)) {
+            return std::nullopt;
+        }
+        names.push_back(path);
     }
     return names;
 }

@@ -457,6 +457,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error : Invalid argument: 'Zero.csv' is not a regular file\n"
                    "Error : Invalid argument: 'Input.csv' is not a regular file\n",
                    "Input.csv\nZero.csv\n"},
+        UnsafeCase{"a_name_that_is_not_utf8",
+                   [](const testing::TempFolder& f) {
+                       f.write("Fixed caf\xe9.csv", kWorkedExample);
+                       f.write("Fixed caf\xef\xbf\xbd.csv", kOtherList);
+                   },
+                   {"--convert", "Fixed caf\xe9.csv"},
+                   0,
+                   "Converted 'Fixed caf\\351.csv' - 4 Items\n",
+                   "",
+                   "Fixed caf\xe9.csv.old\nFixed caf\xe9.gpx\nFixed caf\xef\xbf\xbd.csv\n",
+                   [](const testing::TempFolder& f) {
+                       EXPECT_EQ(read_bytes(f / "Fixed caf\xef\xbf\xbd.csv"), kOtherList);
+                   }},
+        UnsafeCase{
+            "a_missing_name_that_is_not_utf8",
+            [](const testing::TempFolder& f) { f.write("Fixed caf\xef\xbf\xbd.csv", kOtherList); },
+            {"--convert", "Fixed caf\xe9.csv"},
+            1,
+            "",
+            "Error : File not found: 'Fixed caf\\351.csv'",
+            "Fixed caf\xef\xbf\xbd.csv\n"},
         UnsafeCase{
             "control_characters_in_a_name",
             [](const testing::TempFolder& f) {

@@ -70,6 +70,30 @@ TEST_F(GivenFilesTest, DroppedFilesConvertInTheirOrderWithoutTheDialog) {
     EXPECT_TRUE(item("menu_select_convert")->isEnabled());
 }
 
+// A dropped name that is not UTF-8 reaches the file as the bytes it is, and the status box
+// shows it readably; a file whose name reads the same once decoded (U+FFFD for the stray byte)
+// is not touched.
+TEST_F(GivenFilesTest, DroppedNameThatIsNotUtf8ConvertsThatFileAndNoOther) {
+    start_window();
+    const std::string opening = status_text();
+    const std::string latin1 = list("caf\xe9.csv");
+    list("caf\xef\xbf\xbd.csv");
+    const QUrl address = QUrl::fromEncoded(
+        "file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/"), QUrl::StrictMode);
+    ASSERT_TRUE(address.isValid());
+
+    EXPECT_EQ(drag_and_drop(*urls({address})), std::make_pair(true, true));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(status_text(), opening +
+                                 "Started converting at 21/12/2026 08:00:00 UTC...\n\n"
+                                 "Converted 'caf\\351.csv' - 1 Items\n\n"
+                                 "Finished converting at 21/12/2026 08:00:05 UTC.\n");
+    EXPECT_TRUE(converted("caf\xe9.csv"));
+    EXPECT_FALSE(converted("caf\xef\xbf\xbd.csv"));
+    EXPECT_EQ(read_bytes(lists / "caf\xef\xbf\xbd.csv"), kList);
+}
+
 TEST_F(GivenFilesTest, DropIsRefusedWhileARunIsUnderWay) {
     start_window();
     const std::string dropped = list("Dropped.csv");
