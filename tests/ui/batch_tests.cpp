@@ -108,6 +108,32 @@ TEST_F(BatchTest, GridAndRunCommandsAreDisabledWhileFilesConvert) {
     }
 }
 
+// Two lists with one output name in one run, chosen in the dialog with Also Write GPI: the
+// second fails before anything is replaced, and the pair is the first list's.
+TEST_F(BatchTest, ASecondListOfTheSameOutputNameFailsAndKeepsItsName) {
+    start_window();
+    item("menu_also_gpi")->trigger();
+    choose({{"Fixed.csv", kThreeLines}, {"Fixed.txt", kTwoLines}});
+
+    item("menu_select_convert")->trigger();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Error : File already exists: 'Fixed.gpx' was written from 'Fixed.csv' in this run");
+    EXPECT_NE(status_text().find("Converted 'Fixed.csv' - 3 Items\n"), std::string::npos)
+        << status_text();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(lists_folder.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Fixed.csv.old", "Fixed.gpi", "Fixed.gpx", "Fixed.txt"}));
+    EXPECT_NE(lists_folder.read("Fixed.gpx").find("Camera@30"), std::string::npos);
+    EXPECT_NE(lists_folder.read("Fixed.gpi").find("Camera@30"), std::string::npos);
+    EXPECT_EQ(lists_folder.read("Fixed.txt"), kTwoLines);
+}
+
 TEST_F(BatchTest, DisabledGridTakesNoKeys) {
     start_window();
     choose({{"A.csv", kThreeLines}, {"Missing.csv", nullptr}});
