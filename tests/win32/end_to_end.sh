@@ -1,45 +1,46 @@
 #!/bin/bash
 # The Windows program (speedvane.exe) under Wine in a real X server, driven with xdotool as the
-# Linux window's end-to-end test is: a list named on the command line converted at start, the
-# window open with no start-up box, a list picked in the file-open dialog after Ctrl+O, a
-# distance typed into the grid and saved with Ctrl+S, KPH and Always Shown chosen through the
-# menus' access keys, a close request from the window manager, and the settings file it leaves
-# behind, byte for byte.
+# Linux window's end-to-end test is. Scenarios, each with a program folder of its own:
+#   given and dialog: a list named on the command line converted at start, with no start-up
+#     box; one picked in the file-open dialog after Ctrl+O; a distance typed into the grid and
+#     saved with Ctrl+S; KPH and Always Shown chosen by the menus' access keys; a close from
+#     the window manager, and settings.ini byte for byte;
+#   unsaved edits: the close question answered No keeps the window and still writes
+#     settings.ini, answered Yes ends the program;
+#   live during a run: a long list shows its progress in the caption, and the About box opens
+#     from the menu in the middle of the run;
+#   one and a half times the density: at 144 dots per inch the window is laid out at 150 %.
 #
 # Usage: end_to_end.sh <speedvane.exe> <folder with mph.csv and kph.csv> <screenshot> <wine prefix>
+# The screenshot at 144 dots per inch goes beside the first, with "-150" before its extension.
 # The Wine prefix is made on first use and kept (making one takes a while).
-# Exits 77 (skipped) when Wine, Xvfb, openbox, wmctrl, xdotool or ImageMagick's import is missing.
+# Fails when Wine, Xvfb, openbox, wmctrl, xdotool, xwininfo or ImageMagick's import is missing.
 set -u
 
 executable=$1
 unit_files=$2
 screenshot=$3
 prefix=$4
-readonly SKIPPED=77
 readonly WAIT_SECONDS=60
 
-wine=""
-for candidate in wine64 wine /usr/lib/wine/wine64; do
-    if command -v "$candidate" >/dev/null 2>&1; then
-        wine=$(command -v "$candidate")
-        break
-    fi
-done
-if [ -z "$wine" ]; then
-    echo "SKIPPED: Wine is not installed (apt-get install wine64)"
-    exit $SKIPPED
-fi
-wineserver=""
-for candidate in wineserver64 wineserver /usr/lib/wine/wineserver64; do
-    if command -v "$candidate" >/dev/null 2>&1; then
-        wineserver=$(command -v "$candidate")
-        break
-    fi
-done
-for tool in Xvfb openbox wmctrl xdotool import; do
+find_tool() {
+    local candidate
+    for candidate in "$@"; do
+        if command -v "$candidate" >/dev/null 2>&1; then
+            command -v "$candidate"
+            return 0
+        fi
+    done
+    return 1
+}
+wine=$(find_tool wine64 wine /usr/lib/wine/wine64) ||
+    { echo "FAILED: Wine is not installed (apt-get install wine64)"; exit 1; }
+wineserver=$(find_tool wineserver64 wineserver /usr/lib/wine/wineserver64) ||
+    { echo "FAILED: Wine's server is not installed (apt-get install wine64)"; exit 1; }
+for tool in Xvfb openbox wmctrl xdotool xwininfo import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool imagemagick)"
-        exit $SKIPPED
+        echo "FAILED: $tool is not installed (apt-get install xvfb openbox wmctrl xdotool x11-utils imagemagick)"
+        exit 1
     fi
 done
 
@@ -51,7 +52,7 @@ export WINEDEBUG=-all
 # No Mono or Gecko installer questions while the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 stop_wine() {
-    [ -n "$wineserver" ] && "$wineserver" -k 2>/dev/null
+    "$wineserver" -k 2>/dev/null
     cleanup
 }
 trap stop_wine EXIT
@@ -60,42 +61,75 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     "$wine" wineboot --init >"$work/wineboot.log" 2>&1 ||
         { sed 's/^/  wineboot: /' "$work/wineboot.log"; fail "no Wine prefix in $WINEPREFIX"; }
-    [ -n "$wineserver" ] && "$wineserver" -w
+    "$wineserver" -w
 fi
+# The density every scenario but the last runs at: 96 dots per inch.
+set_density() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        >/dev/null 2>&1 || fail "cannot set the density to $1"
+    "$wineserver" -w
+}
+set_density 96
 
-program="$work/program"
-lists="$work/lists"
-mkdir -p "$program" "$lists"
-cp "$executable" "$program/speedvane.exe"
-cp "$unit_files/mph.csv" "$unit_files/kph.csv" "$program/"
-for name in Fixed Given; do
-    printf '%s\r\n' ';fixed cameras' '-1.5,51.5,"Camera@30","High Street"' '-1.6,51.6,Camera@50' \
-        '-1.7,51.7,Camera' >"$lists/$name.csv"
-done
 # Wine shows the Linux root as drive Z:.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+write_list() {
+    printf '%s\r\n' ';fixed cameras' '-1.5,51.5,"Camera@30","High Street"' '-1.6,51.6,Camera@50' \
+        '-1.7,51.7,Camera' >"$1"
+}
+# A program folder of its own for the scenario in $1, and the lists' folder beside it.
+new_scenario() {
+    fail_label=$1
+    program="$work/$1/program"
+    lists="$work/$1/lists"
+    mkdir -p "$program" "$lists"
+    cp "$executable" "$program/speedvane.exe"
+    cp "$unit_files/mph.csv" "$unit_files/kph.csv" "$program/"
+}
+# Starts the program of the scenario with the arguments given and waits for its window.
+start_program() {
+    (cd "$program" && exec "$wine" "$program/speedvane.exe" "$@") >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for_main_window "the Speedvane window"
+}
+windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+box_shown() { [ "$(windows_named '^Speedvane$')" -ge 2 ]; }
+box_gone() { [ "$(windows_named '^Speedvane$')" -eq 1 ]; }
+dialog_shown() { [ -n "$(find_window '^Open$')" ]; }
+dialog_gone() { [ -z "$(find_window '^Open$')" ]; }
+about_shown() { [ -n "$(find_window '^About$')" ]; }
+about_gone() { [ -z "$(find_window '^About$')" ]; }
+# Opens a menu by its access key and chooses an item by its access key.
+menu_item() {
+    focus_main_window
+    xdotool key "alt+$1"
+    sleep 0.5
+    xdotool key "$2"
+}
+# The width and height of a window's inside, in pixels.
+inside_size() { xwininfo -id "$1" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}'; }
 
 start_display
 
-# A file on the command line is converted as soon as the window is up.
-(cd "$program" && exec "$wine" "$program/speedvane.exe" "$(windows_path "$lists/Given.csv")") \
-    >"$work/app.log" 2>&1 &
-app_pid=$!
-wait_for_main_window "the Speedvane window"
+# ---- given and dialog
+new_scenario "given and dialog"
+write_list "$lists/Given.csv"
+write_list "$lists/Fixed.csv"
+start_program "$(windows_path "$lists/Given.csv")"
 wait_for "Given.gpx" test -s "$lists/Given.gpx"
 wait_for "Given.csv.old" test -f "$lists/Given.csv.old"
 grep -q '<Proximity>' "$lists/Given.gpx" || fail "Given.gpx holds no proximity distance"
 # No box at start: with the unit files in place, the main window is the program's only window.
 sleep 1
-[ "$(xdotool search --onlyvisible --name '^Speedvane$' | wc -l)" -eq 1 ] ||
-    fail "a box opened at start beside the main window"
+[ "$(windows_named '^Speedvane$')" -eq 1 ] || fail "a box opened at start beside the main window"
 [ -z "$(find_window '^An error has occured$')" ] || fail "an error box opened at start"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 0.5
+# 648 x 212 pixels of client area (9720 x 3180 twips) below a menu bar.
+read -r width height <<<"$(inside_size "$window")"
+{ [ "$width" -eq 648 ] && [ "$height" -gt 212 ] && [ "$height" -lt 250 ]; } ||
+    fail "the window is $width x $height inside, not 648 wide and 212 high below its menu bar"
 
-dialog_shown() { [ -n "$(find_window '^Open$')" ]; }
-dialog_gone() { [ -z "$(find_window '^Open$')" ]; }
 # Ctrl+O: "Select and Convert Files"; the dialog's file name box has the focus.
+focus_main_window
 xdotool key ctrl+o
 wait_for "the file-open dialog after Ctrl+O" dialog_shown
 sleep 1
@@ -105,57 +139,106 @@ wait_for "Fixed.gpx" test -s "$lists/Fixed.gpx"
 wait_for "Fixed.csv.old" test -f "$lists/Fixed.csv.old"
 grep -q '<Proximity>' "$lists/Fixed.gpx" || fail "Fixed.gpx holds no proximity distance"
 wait_for "the dialog to close" dialog_gone
-sleep 1
 
-# The grid has the focus, its current cell the first row's type: two steps right reach the
-# distance. "5" makes the 5 mph row's 110 ft 1105 ft, and its time 1105 ft at 5 mph: 151 s.
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+# The grid has the focus again, its current cell the first row's type: two steps right reach
+# the distance. "5" makes the 5 mph row's 110 ft 1105 ft, and its time 1105 ft at 5 mph 151 s.
+focus_main_window
 sleep 0.5
 xdotool key Right Right 5
 sleep 0.5
 import -window root "$screenshot" || fail "no screenshot"
-question_shown() { [ "$(xdotool search --onlyvisible --name '^Speedvane$' | wc -l)" -ge 2 ]; }
-question_gone() { [ "$(xdotool search --onlyvisible --name '^Speedvane$' | wc -l)" -eq 1 ]; }
 # Ctrl+S: "Save Values" asks first; Yes is the default button.
 xdotool key ctrl+s
-wait_for "the Save Values question" question_shown
+wait_for "the Save Values question" box_shown
 sleep 0.5
 xdotool key Return
-wait_for "the question to close" question_gone
-first_row=$(head -n1 "$program/mph.csv")
-[ "$first_row" = $'"Fixed","5","1105","151"\r' ] ||
+wait_for "the question to close" box_gone
+[ "$(head -n1 "$program/mph.csv")" = $'"Fixed","5","1105","151"\r' ] ||
     fail "mph.csv begins with $(head -n1 "$program/mph.csv" | od -c)"
 [ "$(sed -n 2p "$program/mph.csv")" = "$(sed -n 2p "$unit_files/mph.csv")" ] ||
     fail "Save Values changed the second row of mph.csv"
 
-# The menus by their access keys: Units > KPH (no unsaved edits, so no question), then
-# Alert Type > Always Shown.
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+# Units > KPH (no unsaved edits, so no question), then Alert Type > Always Shown.
+menu_item u k
 sleep 0.5
-xdotool key alt+u
+menu_item a a
 sleep 0.5
-xdotool key k
-sleep 0.5
-xdotool key alt+a
-sleep 0.5
-xdotool key a
-sleep 0.5
-
-# A close request as from the close box, sent by the window manager.
-wmctrl -F -c Speedvane
-program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for "the program to end" program_ended
-wait "$app_pid"
-status=$?
-app_pid=""
-[ $status -eq 0 ] || fail "the program ended with status $status"
-
-[ -f "$program/settings.ini" ] || fail "no settings.ini written at close"
+close_program
 printf 'units=kph\r\nalways=True\r\n' >"$work/expected-settings.ini"
 cmp -s "$work/expected-settings.ini" "$program/settings.ini" ||
-    fail "settings.ini holds $(od -c "$program/settings.ini")"
+    fail "settings.ini holds $(od -c "$program/settings.ini" 2>&1)"
 
-echo "PASSED: under Wine, Given.csv converted at start with no start-up box, Fixed.csv through"
+# ---- unsaved edits
+new_scenario "unsaved edits"
+start_program
+focus_main_window
+xdotool key Right Right 7
+sleep 0.5
+wmctrl -i -c "$window"
+wait_for "the close question" box_shown
+sleep 0.5
+# No (its access key): the window stays, and settings.ini is written all the same.
+xdotool key n
+wait_for "the question to close" box_gone
+wait_for "settings.ini after No" test -f "$program/settings.ini"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after No"
+rm "$program/settings.ini"
+wmctrl -i -c "$window"
+wait_for "the close question again" box_shown
+sleep 0.5
+xdotool key Return
+wait_for "the program to end" program_ended
+wait "$app_pid" || fail "the program ended with status $? after Yes"
+app_pid=""
+printf 'units=mph\r\nalways=False\r\n' >"$work/expected-settings.ini"
+cmp -s "$work/expected-settings.ini" "$program/settings.ini" ||
+    fail "settings.ini holds $(od -c "$program/settings.ini" 2>&1)"
+cmp -s "$unit_files/mph.csv" "$program/mph.csv" || fail "the unsaved edit reached mph.csv"
+
+# ---- live during a run
+new_scenario "live during a run"
+# One point and forty million comment lines: a few seconds under Wine, long enough for the
+# progress to show, and a GPX file of one waypoint.
+{
+    printf '%s\r\n' '-1.5,51.5,Camera@30,High Street'
+    yes ';' | head -n 40000000 | sed 's/$/\r/'
+} >"$lists/Big.csv"
+start_program "$(windows_path "$lists/Big.csv")"
+progress_shown() { [ -n "$(find_window '^Speedvane - Big\.csv [0-9]+%$')" ]; }
+wait_for "the progress in the caption" progress_shown
+progress=$(find_window '^Speedvane - Big\.csv [0-9]+%$')
+# About > About Speedvane in the middle of the run: the window handles its menus. While the
+# box is open the run waits in its turn of the event loop, so the list is not done yet.
+xdotool windowactivate "$progress" 2>/dev/null || xdotool windowfocus "$progress" 2>/dev/null
+xdotool key alt+b
+sleep 0.3
+xdotool key a
+wait_for "the About box during the run" about_shown
+{ [ -e "$lists/Big.csv" ] && [ ! -e "$lists/Big.csv.old" ]; } ||
+    fail "the run ended before the About box opened"
+xdotool key Return
+wait_for "the About box to close" about_gone
+wait_for "Big.csv.old" test -f "$lists/Big.csv.old"
+grep -q '<Proximity>' "$lists/Big.gpx" || fail "Big.gpx holds no proximity distance"
+rm -f "$lists/Big.csv.old"
+wait_for "the caption without progress" main_window_shown
+window=$(find_window '^Speedvane$')
+close_program
+
+# ---- one and a half times the density (twice would not fit on the 1024 x 768 screen)
+new_scenario "150 %"
+set_density 144
+start_program
+sleep 1
+read -r width height <<<"$(inside_size "$window")"
+import -window root "${screenshot%.*}-150.${screenshot##*.}" || fail "no screenshot at 144 dpi"
+close_program
+set_density 96
+{ [ "$width" -eq 972 ] && [ "$height" -gt 318 ] && [ "$height" -lt 380 ]; } ||
+    fail "at 144 dpi the window is $width x $height inside, not 972 wide and 318 high below its menu bar"
+
+echo "PASSED under Wine: a given list converted at start with no start-up box, one through"
 echo "        Ctrl+O and the file dialog, a distance typed and saved with Ctrl+S, KPH and Always"
-echo "        Shown chosen by access keys; settings.ini written at close"
-echo "screenshot: $screenshot"
+echo "        Shown by access keys, settings.ini at close; the close question No and Yes; the"
+echo "        progress caption and the About box during a long run; the layout at 144 dpi"
+echo "screenshots: $screenshot ${screenshot%.*}-150.${screenshot##*.}"
