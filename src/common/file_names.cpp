@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "common/path_text.h"
-
 namespace speedvane {
 namespace {
 
@@ -56,10 +54,6 @@ std::size_t utf8_character_at(std::string_view text, std::uint32_t& code) {
 }
 
 }  // namespace
-
-std::string file_name_of(const std::string& path) {
-    return file_name_in(path_from_utf8(path));
-}
 
 std::string readable_file_name(std::string_view name) {
     std::string shown;

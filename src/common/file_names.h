@@ -5,10 +5,6 @@
 
 namespace speedvane {
 
-// The last part of a path, its file name: "maps/Fixed.csv" gives "Fixed.csv". The bytes stay
-// as they are: a name that is not UTF-8 still names its file.
-std::string file_name_of(const std::string& path);
-
 // A file name as messages and the terminal show it. A name is a string of bytes, not always
 // UTF-8, and it may hold control characters that a terminal would act on (ESC starts an
 // escape sequence): printable UTF-8 stays as it is; a control character (C0, DEL, C1), a byte

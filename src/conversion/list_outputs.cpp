@@ -60,10 +60,10 @@ ListOutputs::ListOutputs(const std::string& fname, std::string list_name, Output
       m_list_name(std::move(list_name)),
       m_choices(std::move(choices)),
       m_gpx_path(gpx_path_for(fname)),
-      m_gpx_name(readable_file_name(file_name_of(m_gpx_path))) {
+      m_gpx_name(readable_file_name(file_name_in(path_from_utf8(m_gpx_path)))) {
     if (m_choices.also_gpi) {
         m_gpi_path = gpi_path_for(fname);
-        m_gpi_name = readable_file_name(file_name_of(m_gpi_path));
+        m_gpi_name = readable_file_name(file_name_in(path_from_utf8(m_gpi_path)));
     }
 }
 

@@ -226,7 +226,7 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
         choices.gpi_created = *last_created;
     }
     choices.run = run;
-    const std::string list_name = readable_file_name(file_name_of(fname));
+    const std::string list_name = readable_file_name(file_name_in(path_from_utf8(fname)));
     ListOutputs outputs(fname, list_name, std::move(choices));
 
     PointListFiles files(fname, list_name);

@@ -13,6 +13,7 @@
 #include "common/byte_scan.h"
 #include "common/failure.h"
 #include "common/field_reader.h"
+#include "common/file_names.h"
 #include "common/number_reading.h"
 #include "common/number_writing.h"
 #include "common/text_block.h"
@@ -252,6 +253,35 @@ TEST(FieldReader, ReadingPastTheEndFails) {
         FAIL() << "no failure";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::ReadPastEnd);
+    }
+}
+
+// What a message or the terminal shows of a file name: printable UTF-8 as it is, everything a
+// terminal could act on or that is no UTF-8 character escaped as "ls -b" escapes it.
+TEST(ReadableFileName, EscapesControlsAndStrayBytesOnly) {
+    struct Case {
+        const char* name;
+        std::string file_name;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "Fixed cameras.csv", "Fixed cameras.csv"},
+        {"UTF-8 kept", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x97.csv",
+         "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x97.csv"},
+        {"U+FFFD is a character like any", "caf\xEF\xBF\xBD.csv", "caf\xEF\xBF\xBD.csv"},
+        {"Latin-1 byte", "caf\xE9.csv", "caf\\351.csv"},
+        {"ESC", "a\x1B[31mb", "a\\033[31mb"},
+        {"named controls", std::string("\a\b\t\n\v\f\r", 7), "\\a\\b\\t\\n\\v\\f\\r"},
+        {"NUL and DEL", std::string("a\0b\x7F", 4), "a\\000b\\177"},
+        {"C1 control", "a\xC2\x85z", "a\\302\\205z"},
+        {"backslash", "a\\b", "a\\\\b"},
+        {"overlong form", "\xC0\xAF", "\\300\\257"},
+        {"surrogate", "\xED\xA0\x80", "\\355\\240\\200"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\364\\220\\200\\200"},
+        {"cut short at the end", "ab\xE2\x82", "ab\\342\\202"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readable_file_name(c.file_name), c.shown) << c.name;
     }
 }
 
