@@ -5,6 +5,7 @@
 // cost of the window's own pump is measured by the window's timing run).
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -32,6 +33,7 @@ class BenchHost : public ConversionHost {
     bool miles_per_hour() const override { return m_mph; }
     bool always_shown() const override { return m_always; }
     bool also_write_gpi() const override { return m_gpi; }
+    std::filesystem::path delivered_gpi_icon() const override { return gpi_icon; }
     const AlertTable& alert_table() const override { return table; }
     NumberNotation number_notation() const override { return NumberNotation::period(); }
     void status(const std::string& txt) override { status_line = txt; }
@@ -39,6 +41,7 @@ class BenchHost : public ConversionHost {
     UserDialogs& dialogs() override { return m_dialogs; }
 
     AlertTable table;
+    std::filesystem::path gpi_icon;
     std::string status_line;
     std::uint64_t turns = 0;
 

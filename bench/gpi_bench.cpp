@@ -66,6 +66,7 @@ void report(const char* result_log, std::uint64_t points, double seconds, std::u
 
 int convert(const fs::path& list, const fs::path& unit_folder, bool gpi, const char* result_log) {
     BenchHost host(/*mph=*/true, /*always=*/false, gpi);
+    host.gpi_icon = unit_folder / "speed-camera.bmp";
     if (auto failure = load_unit_file(unit_folder, "mph", host.table)) {
         std::cerr << failure->description() << '\n';
         return 1;
@@ -133,7 +134,8 @@ class Waypoints {
 int write(std::uint64_t count, const fs::path& gpi, const char* result_log) {
     const auto start = std::chrono::steady_clock::now();
     try {
-        gpi::GpiWriter writer("Fixed", gpi::garmin_time(std::chrono::system_clock::now()));
+        gpi::GpiWriter writer("Fixed", gpi::garmin_time(std::chrono::system_clock::now()),
+                              std::nullopt);
         Waypoints(count).each([&writer](double lat, double lon, const std::string& name,
                                         const std::string& comment, double proximity,
                                         std::optional<double> speed) {

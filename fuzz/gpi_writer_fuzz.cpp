@@ -1,12 +1,14 @@
 // The GPI writer on arbitrary points: the input is read as a run of points (coordinates,
 // alerts, texts of any bytes). The file must decode record by record with every length inside
 // the record around it, hold every point exactly once with its texts cut as the writer cuts
-// them, nest its areas with bounds that are the smallest box around what each holds, keep at
-// most 128 points in an area, and end with the End record.
+// them (a point without a name named after the title, the texts read back the same in either
+// code page), lay its areas side by side with bounds that are the smallest box around what
+// each holds, keep at most 128 points in an area, carry its icon and end with the End record.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "gpi/area_tree.h"
 #include "gpi/gpi_records.h"
 #include "gpi/gpi_writer.h"
+#include "gpi/icon.h"
 #include "gpi/poi_store.h"
 #include "support/gpi_decoder.h"
 
@@ -55,20 +58,17 @@ struct Facts {
     bool alert = false;
 };
 
-Facts check_area(const testing::DecodedArea& area, std::map<Key, int>& seen) {
-    FUZZ_CHECK(area.areas.empty() != area.points.empty(), "an area holds points or areas");
+Facts check_area(const testing::DecodedArea& area, std::map<Key, int>& seen, bool icon) {
+    FUZZ_CHECK(area.areas.empty() && !area.points.empty(), "an area holds points, no areas");
     FUZZ_CHECK(area.points.size() <= gpi::AreaTree::kMaxPointsPerArea, "at most 128 points");
     Facts facts;
     for (const auto& point : area.points) {
         facts.bounds.include(point.latitude, point.longitude);
         facts.alert = facts.alert || point.has_alert;
         FUZZ_CHECK(point.alert_flag == (point.has_alert ? 1 : 0), "the alert byte");
+        FUZZ_CHECK(point.has_bitmap_reference == icon && point.bitmap_reference == 0,
+                   "every point shows the icon");
         --seen[Key{point.latitude, point.longitude, point.name, point.comment}];
-    }
-    for (const auto& inner : area.areas) {
-        const Facts inner_facts = check_area(inner, seen);
-        facts.bounds.include(inner_facts.bounds);
-        facts.alert = facts.alert || inner_facts.alert;
     }
     FUZZ_CHECK(area.max_latitude == facts.bounds.max_latitude &&
                    area.max_longitude == facts.bounds.max_longitude &&
@@ -84,7 +84,17 @@ Facts check_area(const testing::DecodedArea& area, std::map<Key, int>& seen) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input(data, size);
-    gpi::GpiWriter writer(input.text(input.take(1) % 8), 0);
+    const std::string title(input.text(input.take(1) % 8));
+    // An icon of one to three pixels, or none.
+    const std::uint32_t icon_pixels = input.take(1) % 4;
+    std::optional<gpi::Icon> icon;
+    if (icon_pixels != 0) {
+        icon = gpi::Icon{static_cast<std::uint16_t>(icon_pixels), 1, {}, {0xFF00FF, 0x123456}};
+        for (std::uint32_t i = 0; i < icon_pixels; ++i) {
+            icon->pixels.push_back(static_cast<std::uint8_t>(i % 2));
+        }
+    }
+    gpi::GpiWriter writer(title, 0, icon);
     std::map<Key, int> expected;
     while (input.more()) {
         // Coordinates over their whole ranges, or a few shared values to make many points
@@ -103,9 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             gpi::GpiPoint{latitude, longitude, name, comment,
                           (flags & 4) ? std::optional<double>(proximity / 10.0) : std::nullopt,
                           (flags & 8) ? std::optional<double>(proximity / 100.0) : std::nullopt});
-        ++expected[Key{gpi::to_semicircles(latitude), gpi::to_semicircles(longitude),
-                       std::string(gpi::cut_utf8(name, gpi::PoiStore::kMaxText)),
-                       std::string(gpi::cut_utf8(comment, gpi::PoiStore::kMaxText))}];
+        ++expected[Key{
+            gpi::to_semicircles(latitude), gpi::to_semicircles(longitude),
+            name.empty() ? title : std::string(gpi::cut_utf8(name, gpi::PoiStore::kMaxText)),
+            std::string(gpi::cut_utf8(comment, gpi::PoiStore::kMaxText))}];
     }
     const std::size_t points = writer.point_count();
     TextBlock out;
@@ -117,9 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(false, error.what());
     }
     FUZZ_CHECK(file.ended, "the End record closes the file");
-    FUZZ_CHECK(file.areas.size() == (points == 0 ? 0u : 1u), "one outermost area");
+    FUZZ_CHECK(file.areas.size() * gpi::AreaTree::kMaxPointsPerArea >= points,
+               "enough areas for every point");
+    FUZZ_CHECK(file.category == title, "the title is the category");
+    FUZZ_CHECK(file.has_bitmap == icon.has_value(), "the icon's bitmap");
+    if (icon) {
+        FUZZ_CHECK(file.bitmap.pixels == icon->pixels && file.bitmap.palette.size() == 256 &&
+                       file.bitmap.palette[1] == 0x123456,
+                   "the bitmap holds the icon");
+    }
     for (const auto& area : file.areas) {
-        check_area(area, expected);
+        check_area(area, expected, icon.has_value());
     }
     for (const auto& [key, count] : expected) {
         FUZZ_CHECK(count == 0, "every point exactly once");

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build/fuzz
 targets=(field_reader_fuzz number_reading_fuzz point_list_conversion_fuzz unit_file_fuzz
-         settings_file_fuzz scan_forms_fuzz conversion_differential_fuzz gpi_writer_fuzz)
+         settings_file_fuzz scan_forms_fuzz conversion_differential_fuzz gpi_writer_fuzz
+         bmp_reader_fuzz)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"

@@ -5,6 +5,7 @@
 #include "alerts/unit_file.h"
 #include "cli/console_units.h"
 #include "cli/given_files.h"
+#include "conversion/gpi_icon_choice.h"
 #include "settings/settings_file.h"
 #include "window/window_choices.h"
 
@@ -37,7 +38,7 @@ int convert_from_console(const ProgramFolders& folders, const ConsoleConversion&
     if (request.to_unit) {
         unit = unit_for_console(request, console);
     }
-    ConsoleHost host(settings, table, console);
+    ConsoleHost host(settings, table, console, folders.unit_file_to_read(kDeliveredGpiIcon));
     if (unit) {
         host.send_to(*unit);
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -50,7 +51,9 @@ struct Console {
 // a progress line, redrawn at the event pump's console pace.
 class ConsoleHost : public BatchHost, private UserDialogs {
   public:
-    ConsoleHost(const WindowSettings& settings, const AlertTable& table, Console& console);
+    // delivered_gpi_icon: the icon GPI files get when their list has none of its own.
+    ConsoleHost(const WindowSettings& settings, const AlertTable& table, Console& console,
+                std::filesystem::path delivered_gpi_icon = {});
     ~ConsoleHost() override;
 
     // Critical message boxes shown so far (each is a point list that did not convert), and
@@ -67,6 +70,7 @@ class ConsoleHost : public BatchHost, private UserDialogs {
     bool always_shown() const override { return m_settings.menu_alert_always; }
     bool also_write_gpi() const override { return m_settings.menu_also_gpi; }
     void gpi_file_written(const std::string& gpi_path) override;
+    std::filesystem::path delivered_gpi_icon() const override { return m_delivered_gpi_icon; }
     const AlertTable& alert_table() const override { return m_table; }
     NumberNotation number_notation() const override { return m_console.notation; }
     void status(const std::string& txt) override;
@@ -94,6 +98,7 @@ class ConsoleHost : public BatchHost, private UserDialogs {
     std::optional<gps_unit::GpsUnit> m_unit;
     const AlertTable& m_table;
     Console& m_console;
+    std::filesystem::path m_delivered_gpi_icon;
     int m_failures = 0;
 
     EventPump m_pump;

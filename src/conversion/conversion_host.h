@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ class ConversionHost {
     virtual std::chrono::system_clock::time_point gpi_creation_time() const {
         return std::chrono::system_clock::now();
     }
+    // The icon a GPI file gets when its list has none of its own beside it (empty: none).
+    virtual std::filesystem::path delivered_gpi_icon() const { return {}; }
     // The creation time of the last GPI file begun through this host, in Garmin seconds: the
     // next one is later, wherever it goes.
     std::optional<std::uint32_t>& last_gpi_creation() { return m_last_gpi_creation; }

@@ -18,10 +18,17 @@ void GpiOutput::add(const Waypoint& waypoint) {
         m_copy_name += '-';
         m_copy_name += waypoint.speed_tag.text();
         name = m_copy_name;
-    } else {
-        // The copy warns at the distance alone, as the unit's own loader reads "Camera-30".
+    } else if (waypoint.speed) {
+        // A name that ends in '@' and the speed shows without them; a speed that came from
+        // elsewhere (the list's title) leaves the name as it is.
+        const std::string_view tag = waypoint.speed_tag.text();
+        if (name.size() > tag.size() && name.ends_with(tag) &&
+            name[name.size() - tag.size() - 1] == '@') {
+            name.remove_suffix(tag.size() + 1);
+        }
         point.speed_metres_per_second = gpi::metres_per_second(waypoint.speed, m_miles_per_hour);
     }
+    // The copy warns at the distance alone, as the unit's own loader reads "Camera-30".
     point.name = name;
     point.comment = waypoint.has_comment ? waypoint.comment.text() : std::string_view();
     if (waypoint.proximity != nullptr) {

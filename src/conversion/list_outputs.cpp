@@ -119,7 +119,8 @@ void ListOutputs::begin(std::size_t expected_points) {
     m_gpx->begin();
     if (m_choices.also_gpi) {
         m_gpi.emplace(path_from_utf8(m_gpi_path), m_gpi_name, m_choices.gpi_category,
-                      m_choices.miles_per_hour, m_choices.gpi_created);
+                      m_choices.miles_per_hour, m_choices.gpi_created,
+                      std::move(m_choices.gpi_icon));
         m_gpi->begin(expected_points, sweep);
     }
 }

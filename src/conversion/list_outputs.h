@@ -11,6 +11,7 @@
 #include "conversion/output_name_lock.h"
 #include "conversion/outputs_of_run.h"
 #include "conversion/waypoint.h"
+#include "gpi/icon.h"
 
 namespace speedvane {
 
@@ -31,7 +32,8 @@ struct OutputChoices {
     // the speeds in names and the creation time it records.
     std::string gpi_category;
     bool miles_per_hour = true;
-    std::uint32_t gpi_created = 0;  // Garmin time (gpi::garmin_time)
+    std::uint32_t gpi_created = 0;      // Garmin time (gpi::garmin_time)
+    std::optional<gpi::Icon> gpi_icon;  // the POIs' bitmap; none: no bitmap
     // The outputs written earlier in the same batch run; none for a list converted alone.
     OutputsOfRun* run = nullptr;
 };

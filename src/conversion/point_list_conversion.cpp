@@ -15,6 +15,7 @@
 #include "common/xml_text.h"
 #include "conversion/conversion_stopped.h"
 #include "conversion/coordinate_check.h"
+#include "conversion/gpi_icon_choice.h"
 #include "conversion/line_failure_causes.h"
 #include "conversion/line_shape.h"
 #include "conversion/list_title.h"
@@ -217,9 +218,14 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     const bool always_shown = host.always_shown();
     OutputChoices choices;
     choices.also_gpi = host.also_write_gpi();
+    std::string icon_note;
     if (choices.also_gpi) {
         choices.gpi_category = title_without_extension(ftitle);
         choices.miles_per_hour = miles_per_hour;
+        GpiIconChoice icon = choose_gpi_icon(path_from_utf8(fname), host.delivered_gpi_icon(),
+                                             readable_file_name(file_name_of(gpi_path_for(fname))));
+        icon_note = std::move(icon.note);
+        choices.gpi_icon = std::move(icon.icon);
         std::optional<std::uint32_t>& last_created = host.last_gpi_creation();
         last_created = gpi::creation_time_for(path_from_utf8(gpi_path_for(fname)).parent_path(),
                                               host.gpi_creation_time(), last_created);
@@ -276,6 +282,9 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     outputs.commit();
 
     host.status("Converted '" + shown_title + "' - " + std::to_string(line_count) + " Items");
+    if (!icon_note.empty()) {
+        host.status(icon_note);
+    }
     for (const std::string& note : converter.speed_notes()) {
         host.status(note);
     }

@@ -43,20 +43,33 @@ std::uint32_t cut_near_median(PointIterator begin, PointIterator end, Coordinate
 
 using Area = AreaTree::Area;
 
-void finish_leaf(PointIterator begin, PointIterator end, Area& area) {
+// How the records of the points are sized.
+struct RecordForm {
+    TextForm text;
+    bool icon;
+};
+
+Area leaf_of(std::vector<StoredPoi>& points, std::uint32_t first, std::uint32_t count,
+             RecordForm form) {
+    const auto begin = points.begin() + first;
+    const auto end = begin + count;
     // A text's position grows with every point added: ordered by it, the list's order.
     std::sort(begin, end, [](const StoredPoi& a, const StoredPoi& b) { return a.texts < b.texts; });
+    Area area;
+    area.first = first;
+    area.count = count;
     for (auto point = begin; point != end; ++point) {
         area.bounds.include(point->latitude, point->longitude);
-        area.contents += point->record_size;
+        area.contents += point->size(form.text, form.icon);
         area.alert = area.alert || point->alert.any();
     }
+    return area;
 }
 
-// Cuts areas[index] (more than kMaxPointsPerArea points) into four areas, appended to areas.
-void cut_in_four(std::vector<StoredPoi>& points, std::vector<Area>& areas, std::uint32_t index) {
-    const std::uint32_t first = areas[index].first;
-    const std::uint32_t count = areas[index].count;
+// The four parts of points [first, first + count) (more than kMaxPointsPerArea), as the starts
+// of the parts and the end.
+std::array<std::uint32_t, 5> cut_in_four(std::vector<StoredPoi>& points, std::uint32_t first,
+                                         std::uint32_t count) {
     const auto begin = points.begin() + first;
     const auto end = begin + count;
     const auto latitude = [](const StoredPoi& point) { return point.latitude; };
@@ -64,98 +77,65 @@ void cut_in_four(std::vector<StoredPoi>& points, std::vector<Area>& areas, std::
     const std::uint32_t half = cut_near_median(begin, end, latitude);
     const std::uint32_t south_quarter = cut_near_median(begin, begin + half, longitude);
     const std::uint32_t north_quarter = cut_near_median(begin + half, end, longitude);
-    const std::uint32_t cuts[5] = {0, south_quarter, half, half + north_quarter, count};
-    areas[index].first_child = static_cast<std::uint32_t>(areas.size());
-    areas[index].child_count = 4;
-    for (int child = 0; child < 4; ++child) {
-        areas.push_back(
-            Area{{}, 0, first + cuts[child], cuts[child + 1] - cuts[child], 0, 0, false});
-    }
+    return {first, first + south_quarter, first + half, first + half + north_quarter,
+            first + count};
 }
 
-// What an area holds, once its four areas are built.
-void sum_children(std::vector<Area>& areas, std::uint32_t index) {
-    Area& area = areas[index];
-    for (std::uint32_t child = area.first_child; child < area.first_child + area.child_count;
-         ++child) {
-        const Area& built = areas[child];
-        area.bounds.include(built.bounds);
-        area.contents += area_record_size(built.contents);
-        area.alert = area.alert || built.alert;
-    }
-}
-
-// Builds everything within areas[index], appending the areas it makes.
-void build(std::vector<StoredPoi>& points, std::vector<Area>& areas, std::uint32_t index) {
-    if (areas[index].count <= AreaTree::kMaxPointsPerArea) {
-        const auto begin = points.begin() + areas[index].first;
-        finish_leaf(begin, begin + areas[index].count, areas[index]);
+// Appends the areas of points [first, first + count) to areas.
+void build(std::vector<StoredPoi>& points, std::uint32_t first, std::uint32_t count,
+           RecordForm form, std::vector<Area>& areas) {
+    if (count <= AreaTree::kMaxPointsPerArea) {
+        areas.push_back(leaf_of(points, first, count, form));
         return;
     }
-    cut_in_four(points, areas, index);
-    const std::uint32_t first_child = areas[index].first_child;
-    for (std::uint32_t child = first_child; child < first_child + 4; ++child) {
-        build(points, areas, child);
+    const std::array<std::uint32_t, 5> cuts = cut_in_four(points, first, count);
+    for (int part = 0; part < 4; ++part) {
+        build(points, cuts[part], cuts[part + 1] - cuts[part], form, areas);
     }
-    sum_children(areas, index);
 }
 
 }  // namespace
 
-AreaTree::AreaTree(PoiStore& store) : m_store(store) {
+AreaTree::AreaTree(PoiStore& store, TextForm text_form, bool icon) {
     std::vector<StoredPoi>& points = store.points();
     const auto count = static_cast<std::uint32_t>(points.size());
+    const RecordForm form{text_form, icon};
     if (count == 0) {
         return;
     }
     m_areas.reserve(count / (kMaxPointsPerArea / 4) + 1);
-    m_areas.push_back(Area{{}, 0, 0, count, 0, 0, false});
     if (count < kPointsForThreads) {
-        build(points, m_areas, 0);
-        return;
-    }
-    // The four quarters share nothing: the points of each are a range of their own, and each
-    // quarter's areas go into a list of its own, spliced in after.
-    cut_in_four(points, m_areas, 0);
-    std::array<std::vector<Area>, 4> quarters;
-    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-        quarters[quarter].push_back(m_areas[1 + quarter]);
-    }
-    std::array<std::thread, 3> helpers;
-    for (std::size_t quarter = 1; quarter < 4; ++quarter) {
-        try {
-            helpers[quarter - 1] =
-                std::thread([&points, &quarters, quarter] { build(points, quarters[quarter], 0); });
-        } catch (const std::system_error&) {
-            build(points, quarters[quarter], 0);  // no thread to be had: done here
-        }
-    }
-    build(points, quarters[0], 0);
-    for (std::thread& helper : helpers) {
-        if (helper.joinable()) {
-            helper.join();
-        }
-    }
-    // A quarter's area i > 0 goes to base + i - 1; its first area replaces the placeholder.
-    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-        const std::vector<Area>& built = quarters[quarter];
-        const auto base = static_cast<std::uint32_t>(m_areas.size());
-        auto placed = [base](Area area) {
-            if (area.child_count != 0) {
-                area.first_child = base + area.first_child - 1;
-            }
-            return area;
+        build(points, 0, count, form, m_areas);
+    } else {
+        // The four quarters share nothing: the points of each are a range of their own, and
+        // each quarter's areas go into a list of its own, appended in order after.
+        const std::array<std::uint32_t, 5> cuts = cut_in_four(points, 0, count);
+        std::array<std::vector<Area>, 4> quarters;
+        auto build_quarter = [&points, &cuts, &quarters, form](std::size_t quarter) {
+            build(points, cuts[quarter], cuts[quarter + 1] - cuts[quarter], form,
+                  quarters[quarter]);
         };
-        m_areas[1 + quarter] = placed(built[0]);
-        for (std::size_t i = 1; i < built.size(); ++i) {
-            m_areas.push_back(placed(built[i]));
+        std::array<std::thread, 3> helpers;
+        for (std::size_t quarter = 1; quarter < 4; ++quarter) {
+            try {
+                helpers[quarter - 1] = std::thread(build_quarter, quarter);
+            } catch (const std::system_error&) {
+                build_quarter(quarter);  // no thread to be had: done here
+            }
+        }
+        build_quarter(0);
+        for (std::thread& helper : helpers) {
+            if (helper.joinable()) {
+                helper.join();
+            }
+        }
+        for (const std::vector<Area>& quarter : quarters) {
+            m_areas.insert(m_areas.end(), quarter.begin(), quarter.end());
         }
     }
-    sum_children(m_areas, 0);
-}
-
-std::uint64_t AreaTree::size() const {
-    return m_areas.empty() ? 0 : area_record_size(m_areas.front().contents);
+    for (const Area& area : m_areas) {
+        m_size += area_record_size(area.contents);
+    }
 }
 
 }  // namespace speedvane::gpi

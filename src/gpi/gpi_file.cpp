@@ -5,10 +5,10 @@
 namespace speedvane::gpi {
 
 GpiFile::GpiFile(std::filesystem::path target, std::string display_name, std::string_view title,
-                 std::uint32_t created)
+                 std::uint32_t created, std::optional<Icon> icon)
     : m_target(std::move(target)),
       m_display_name(std::move(display_name)),
-      m_writer(title, created) {}
+      m_writer(title, created, std::move(icon)) {}
 
 GpiFile::~GpiFile() = default;
 

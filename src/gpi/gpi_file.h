@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,9 @@ namespace speedvane::gpi {
 class GpiFile {
   public:
     // title: the list's file title without its extension (the category); created: the time
-    // the file records, in Garmin seconds (see creation_time.h).
+    // the file records, in Garmin seconds (see creation_time.h); icon: the POIs' bitmap.
     GpiFile(std::filesystem::path target, std::string display_name, std::string_view title,
-            std::uint32_t created);
+            std::uint32_t created, std::optional<Icon> icon);
     ~GpiFile();
     GpiFile(const GpiFile&) = delete;
     GpiFile& operator=(const GpiFile&) = delete;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gpi/western_text.h"
+
 namespace speedvane::gpi {
 namespace {
 
@@ -35,11 +37,20 @@ class Cursor {
         u32(static_cast<std::uint32_t>(main));
     }
     // One text of one language: English, the language POI files of one language name.
-    void lstring(std::string_view text) {
-        u32(static_cast<std::uint32_t>(lstring_size(text.size()) - 4));
+    // size is the text's size in the form.
+    void lstring(std::string_view text, TextForm form, std::uint64_t size) {
+        u32(static_cast<std::uint32_t>(lstring_size(size) - 4));
         bytes("EN");
-        u16(static_cast<std::uint16_t>(text.size()));
-        bytes(text);
+        u16(static_cast<std::uint16_t>(size));
+        if (form == TextForm::Utf8) {
+            bytes(text);
+        } else {
+            m_at = write_windows1252(text, m_at);
+        }
+    }
+    void zeros(std::size_t count) {
+        std::memset(m_at, 0, count);
+        m_at += count;
     }
 
   private:
@@ -62,7 +73,38 @@ class Cursor {
 constexpr std::uint64_t kHeader1Fixed = 16;  // signature, version, time, two flags, name length
 constexpr std::uint64_t kHeader2Main = 12;
 
+// The Bitmap record's main part before its pixels, and its palette.
+constexpr std::uint64_t kBitmapHeader = 36;
+constexpr std::uint32_t kPaletteColours = 256;
+// The number GPSBabel's bitmaps give in two fields of the header: 44, the header's size as it
+// counts it, alone and added to the pixels' size.
+constexpr std::uint32_t kBitmapHeaderCount = 0x2C;
+
+std::uint64_t row_size(const Icon& icon) {
+    return (static_cast<std::uint64_t>(icon.width) + 3) / 4 * 4;
+}
+
 }  // namespace
+
+std::uint64_t text_size(std::string_view utf8, TextForm form) {
+    return form == TextForm::Utf8 ? utf8.size() : windows1252_length(utf8).value_or(utf8.size());
+}
+
+std::uint64_t bitmap_record_size(const Icon& icon) {
+    return kRecordHead + kBitmapHeader + row_size(icon) * icon.height + 4 * kPaletteColours;
+}
+
+std::string header_name(std::string_view title) {
+    std::string name;
+    for (std::size_t at = 0; at < title.size() && name.size() < kHeaderNameLength; ++at) {
+        const auto c = static_cast<unsigned char>(title[at]);
+        if ((c & 0xC0) == 0x80) {
+            continue;  // the rest of a character already replaced
+        }
+        name += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '_';
+    }
+    return name;
+}
 
 std::int32_t to_semicircles(double degrees) {
     const auto units = static_cast<std::int64_t>(std::llround(degrees * kSemicirclesPerDegree));
@@ -73,7 +115,7 @@ std::uint64_t headers_size(std::uint64_t name_bytes) {
     return kRecordHead + kHeader1Fixed + name_bytes + kRecordHead + kHeader2Main;
 }
 
-void append_headers(TextBlock& out, std::string_view name, std::uint32_t created) {
+void append_headers(TextBlock& out, std::string_view name, std::uint32_t created, TextForm form) {
     Cursor at(out.extend(headers_size(name.size())));
     at.head(RecordType::Header1, kHeader1Fixed + name.size());
     at.bytes("GRMREC00");
@@ -88,18 +130,21 @@ void append_headers(TextBlock& out, std::string_view name, std::uint32_t created
     at.u8(0);
     at.u8(0);
     at.bytes("00");
-    at.u16(kCodePageUtf8);
+    at.u16(code_page_of(form));
     at.u16(0);
 }
 
-void append_poi_group_start(TextBlock& out, std::string_view category, std::uint64_t areas) {
-    const std::uint64_t size = poi_group_record_size(category.size(), areas);
-    const std::uint64_t head = size - areas;
+void append_poi_group_start(TextBlock& out, std::string_view category, TextForm form,
+                            std::uint64_t areas, std::uint64_t bitmap) {
+    const std::uint64_t category_size = text_size(category, form);
+    const std::uint64_t size = poi_group_record_size(category_size, areas, bitmap);
+    const std::uint64_t head = size - areas - bitmap;
     Cursor at(out.extend(head));
-    // Both lengths cover the areas, as in the files GPSBabel writes for units.
+    // As in the files GPSBabel writes: the first length covers everything in the group, the
+    // second everything but the Bitmap record, which comes last.
     const std::uint64_t length = size - kRecordHeadWithExtra;
-    at.head_with_extra(RecordType::PoiGroup, length, length);
-    at.lstring(category);
+    at.head_with_extra(RecordType::PoiGroup, length, length - bitmap);
+    at.lstring(category, form, category_size);
 }
 
 void append_area_start(TextBlock& out, const Bounds& bounds, bool alert, std::uint64_t contents) {
@@ -115,17 +160,20 @@ void append_area_start(TextBlock& out, const Bounds& bounds, bool alert, std::ui
 }
 
 void append_waypoint(TextBlock& out, std::int32_t latitude, std::int32_t longitude,
-                     std::string_view name, std::string_view comment, AlertValues alert) {
+                     std::string_view name, std::string_view comment, AlertValues alert,
+                     TextForm form, bool icon) {
     const bool has_alert = alert.any();
-    const std::uint64_t size = waypoint_record_size(name.size(), comment.size(), has_alert);
-    const std::uint64_t main = 11 + lstring_size(name.size());
+    const std::uint64_t name_size = text_size(name, form);
+    const std::uint64_t comment_size = text_size(comment, form);
+    const std::uint64_t size = waypoint_record_size(name_size, comment_size, has_alert, icon);
+    const std::uint64_t main = 11 + lstring_size(name_size);
     Cursor at(out.extend(size));
     at.head_with_extra(RecordType::Waypoint, size - kRecordHeadWithExtra, main);
     at.i32(latitude);
     at.i32(longitude);
     at.u16(1);
     at.u8(has_alert ? 1 : 0);
-    at.lstring(name);
+    at.lstring(name, form, name_size);
     if (has_alert) {
         at.head(RecordType::Alert, kAlertMain);
         at.u16(alert.proximity_metres);
@@ -141,9 +189,46 @@ void append_waypoint(TextBlock& out, std::int32_t latitude, std::int32_t longitu
         at.u8(alert.speed_centimetres_per_second != 0 ? 5 : 4);
         at.u8(0x10);
     }
-    if (!comment.empty()) {
-        at.head(RecordType::Comment, lstring_size(comment.size()));
-        at.lstring(comment);
+    if (icon) {
+        at.head(RecordType::BitmapReference, kBitmapReference - kRecordHead);
+        at.u16(0);  // the file's one bitmap
+    }
+    if (comment_size != 0) {
+        at.head(RecordType::Comment, lstring_size(comment_size));
+        at.lstring(comment, form, comment_size);
+    }
+}
+
+void append_bitmap(TextBlock& out, const Icon& icon) {
+    const std::uint64_t row = row_size(icon);
+    const auto pixels_size = static_cast<std::uint32_t>(row * icon.height);
+    Cursor at(out.extend(bitmap_record_size(icon)));
+    at.head(RecordType::Bitmap, bitmap_record_size(icon) - kRecordHead);
+    at.u16(0);  // its number, to which the waypoints refer
+    at.u16(icon.height);
+    at.u16(icon.width);
+    at.u16(static_cast<std::uint16_t>(row));
+    at.u16(8);  // bits per pixel
+    at.u16(0);
+    at.u32(pixels_size);
+    at.u32(kBitmapHeaderCount);
+    at.u32(kPaletteColours);
+    at.u32(Icon::kTransparent);
+    at.u32(1);  // the transparent colour is used
+    at.u32(pixels_size + kBitmapHeaderCount);
+    for (std::uint16_t y = 0; y < icon.height; ++y) {
+        const std::uint8_t* const first = icon.pixels.data() + std::size_t{y} * icon.width;
+        at.bytes(std::string_view(reinterpret_cast<const char*>(first), icon.width));
+        at.zeros(row - icon.width);
+    }
+    // Red, green, blue and a zero byte per colour, as GPSBabel turns a BMP's palette (blue
+    // first) around; the colours the icon does not use are black.
+    for (std::uint32_t colour = 0; colour < kPaletteColours; ++colour) {
+        const std::uint32_t rgb = colour < icon.palette.size() ? icon.palette[colour] : 0;
+        at.u8(static_cast<std::uint8_t>(rgb >> 16));
+        at.u8(static_cast<std::uint8_t>(rgb >> 8));
+        at.u8(static_cast<std::uint8_t>(rgb));
+        at.u8(0);
     }
 }
 

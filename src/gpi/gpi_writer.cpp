@@ -6,6 +6,7 @@
 #include "gpi/alert_values.h"
 #include "gpi/area_tree.h"
 #include "gpi/gpi_records.h"
+#include "gpi/western_text.h"
 
 namespace speedvane::gpi {
 namespace {
@@ -18,47 +19,16 @@ namespace {
 // The lengths of the records are 32-bit numbers, the POI group's covers almost the whole file.
 constexpr std::uint64_t kLargestFile = UINT32_MAX;
 
-// The areas are counted ahead as one for every 16 points and one more: more than the tree
-// makes, as an area that is cut leaves at least 32 points in each of its four.
+// The areas are counted ahead as one for every 16 points and one more: more than are made, as
+// a set that is cut leaves at least 32 points in each of its four parts.
 constexpr std::size_t kPointsPerCountedArea = 16;
-
-void write_areas(const AreaTree& tree, std::uint32_t index, const PoiStore& store, TextBlock& out,
-                 const std::function<void()>& written) {
-    const AreaTree::Area& area = tree.areas()[index];
-    append_area_start(out, area.bounds, area.alert, area.contents);
-    written();
-    if (area.child_count != 0) {
-        for (std::uint32_t child = area.first_child; child < area.first_child + area.child_count;
-             ++child) {
-            write_areas(tree, child, store, out, written);
-        }
-        return;
-    }
-    const auto& points = store.points();
-    const std::uint32_t end = area.first + area.count;
-    // The texts lie in the order of the list, the points in the order of places: asking for
-    // the texts a few points ahead hides most of the wait for memory.
-    constexpr std::uint32_t kAhead = 8;
-    for (std::uint32_t at = area.first; at < std::min(end, area.first + kAhead); ++at) {
-        store.prefetch_texts(points[at]);
-    }
-    for (std::uint32_t at = area.first; at < end; ++at) {
-        if (at + kAhead < end) {
-            store.prefetch_texts(points[at + kAhead]);
-        }
-        const StoredPoi& point = points[at];
-        const PoiStore::Texts texts = store.texts(point);
-        append_waypoint(out, point.latitude, point.longitude, texts.name, texts.comment,
-                        point.alert);
-        written();
-    }
-}
 
 }  // namespace
 
-GpiWriter::GpiWriter(std::string_view title, std::uint32_t created)
-    : m_title(cut_utf8(title, PoiStore::kMaxText)), m_created(created) {
-    m_size = headers_size(m_title.size()) + poi_group_record_size(m_title.size(), 0) +
+GpiWriter::GpiWriter(std::string_view title, std::uint32_t created, std::optional<Icon> icon)
+    : m_title(cut_utf8(title, PoiStore::kMaxText)), m_created(created), m_icon(std::move(icon)) {
+    m_size = headers_size(kHeaderNameLength) +
+             poi_group_record_size(m_title.size(), 0, m_icon ? bitmap_record_size(*m_icon) : 0) +
              area_record_size(0) + kEndRecord;
 }
 
@@ -67,9 +37,11 @@ void GpiWriter::add(const GpiPoint& point) {
     alert.proximity_metres = proximity_in_metres(point.proximity_metres);
     alert.speed_centimetres_per_second =
         speed_in_centimetres_per_second(point.speed_metres_per_second);
-    const std::string_view name = cut_utf8(point.name, PoiStore::kMaxText);
+    const std::string_view name =
+        point.name.empty() ? std::string_view(m_title) : cut_utf8(point.name, PoiStore::kMaxText);
     const std::string_view comment = cut_utf8(point.comment, PoiStore::kMaxText);
-    std::uint64_t size = waypoint_record_size(name.size(), comment.size(), alert.any());
+    std::uint64_t size =
+        waypoint_record_size(name.size(), comment.size(), alert.any(), m_icon.has_value());
     if (m_store.points().size() % kPointsPerCountedArea == 0) {
         size += area_record_size(0);
     }
@@ -82,12 +54,38 @@ void GpiWriter::add(const GpiPoint& point) {
 }
 
 void GpiWriter::write(TextBlock& out, const std::function<void()>& written) {
-    const AreaTree tree(m_store);
-    append_headers(out, m_title, m_created);
-    append_poi_group_start(out, m_title, tree.size());
+    const TextForm form = m_store.all_western() && windows1252_length(m_title)
+                              ? TextForm::Windows1252
+                              : TextForm::Utf8;
+    const bool icon = m_icon.has_value();
+    const AreaTree tree(m_store, form, icon);
+    append_headers(out, header_name(m_title), m_created, form);
+    append_poi_group_start(out, m_title, form, tree.size(), icon ? bitmap_record_size(*m_icon) : 0);
     written();
-    if (!tree.areas().empty()) {
-        write_areas(tree, 0, m_store, out, written);
+    const auto& points = m_store.points();
+    for (const AreaTree::Area& area : tree.areas()) {
+        append_area_start(out, area.bounds, area.alert, area.contents);
+        written();
+        const std::uint32_t end = area.first + area.count;
+        // The texts lie in the order of the list, the points in the order of places: asking
+        // for the texts a few points ahead hides most of the wait for memory.
+        constexpr std::uint32_t kAhead = 8;
+        for (std::uint32_t at = area.first; at < std::min(end, area.first + kAhead); ++at) {
+            m_store.prefetch_texts(points[at]);
+        }
+        for (std::uint32_t at = area.first; at < end; ++at) {
+            if (at + kAhead < end) {
+                m_store.prefetch_texts(points[at + kAhead]);
+            }
+            const StoredPoi& point = points[at];
+            const PoiStore::Texts texts = m_store.texts(point);
+            append_waypoint(out, point.latitude, point.longitude, texts.name, texts.comment,
+                            point.alert, form, icon);
+            written();
+        }
+    }
+    if (icon) {
+        append_bitmap(out, *m_icon);
     }
     append_end(out);
     written();

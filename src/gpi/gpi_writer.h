@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/text_block.h"
+#include "gpi/icon.h"
 #include "gpi/poi_store.h"
 
 namespace speedvane::gpi {
@@ -15,22 +16,26 @@ namespace speedvane::gpi {
 struct GpiPoint {
     double latitude = 0;                            // degrees, -90 to 90
     double longitude = 0;                           // degrees, -180 to 180
-    std::string_view name;                          // UTF-8
+    std::string_view name;                          // UTF-8; empty: the title
     std::string_view comment;                       // UTF-8; empty for none
     std::optional<double> proximity_metres;         // none: no proximity alert
     std::optional<double> speed_metres_per_second;  // none: no speed alert
 };
 
 // Writes a Garmin POI file (.gpi) with one category, the list's title, holding every point
-// added, each with its proximity and speed alerts. Texts are UTF-8 and the file says so.
+// added, each with its proximity and speed alerts and the category's icon. A point without a
+// name is named after the title, as a unit shows no POI without one. The texts are written in
+// Windows-1252 when every one of them (the title included) fits it, otherwise in UTF-8, and
+// the file says which.
 //
-// The points are kept (16 bytes and their texts each, see PoiStore) until write(), which
-// groups them into nested areas (AreaTree) and writes the file in O(n log n) time.
+// The points are kept (20 bytes and their texts each, see PoiStore) until write(), which
+// groups them into areas (AreaTree) and writes the file in O(n log n) time.
 class GpiWriter {
   public:
     // title names the category and the file; created is the creation time it records, in
-    // Garmin seconds (see creation_time.h).
-    GpiWriter(std::string_view title, std::uint32_t created);
+    // Garmin seconds (see creation_time.h); icon is the bitmap every point shows (none: no
+    // bitmap, and no point refers to one).
+    GpiWriter(std::string_view title, std::uint32_t created, std::optional<Icon> icon);
 
     // Throws a WriteError Failure when the file would pass the 4 GiB a GPI file can hold.
     void add(const GpiPoint& point);
@@ -47,6 +52,7 @@ class GpiWriter {
   private:
     std::string m_title;
     std::uint32_t m_created;
+    std::optional<Icon> m_icon;
     PoiStore m_store;
     std::uint64_t m_size = 0;  // the file's size so far, to keep it within 4 GiB
 };

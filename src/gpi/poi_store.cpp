@@ -1,6 +1,9 @@
 #include "gpi/poi_store.h"
 
 #include <cstring>
+#include <optional>
+
+#include "gpi/western_text.h"
 
 namespace speedvane::gpi {
 namespace {
@@ -56,9 +59,20 @@ bool PoiStore::add(std::int32_t latitude, std::int32_t longitude, std::string_vi
     const auto position =
         static_cast<std::uint32_t>((m_blocks.size() - 1) * kTextBlock + m_used_in_last);
     m_used_in_last += size;
-    const auto record_size =
-        static_cast<std::uint16_t>(waypoint_record_size(name.size(), comment.size(), alert.any()));
-    m_points.push_back(StoredPoi{latitude, longitude, position, alert, record_size});
+    const auto record_size = static_cast<std::uint16_t>(
+        waypoint_record_size(name.size(), comment.size(), alert.any(), /*icon=*/false));
+    std::uint16_t western_saving = 0;
+    if (m_all_western) {
+        const std::optional<std::size_t> western_name = windows1252_length(name);
+        const std::optional<std::size_t> western_comment = windows1252_length(comment);
+        m_all_western = western_name && western_comment;
+        if (m_all_western) {
+            western_saving = static_cast<std::uint16_t>(name.size() - *western_name +
+                                                        comment.size() - *western_comment);
+        }
+    }
+    m_points.push_back(
+        StoredPoi{latitude, longitude, position, alert, record_size, western_saving});
     return true;
 }
 

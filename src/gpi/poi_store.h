@@ -15,9 +15,17 @@ struct StoredPoi {
     std::int32_t longitude = 0;  // semicircles
     std::uint32_t texts = 0;     // where its name and comment start in the store's text
     AlertValues alert;
-    // The size of its Waypoint record, known without a look at its texts: the areas are sized
-    // in the order of places, in which the texts lie scattered.
+    // The size of its Waypoint record with UTF-8 texts and no bitmap reference, and how many
+    // bytes fewer its texts take in Windows-1252 (when they fit it): known without a look at
+    // its texts, as the areas are sized in the order of places, in which the texts lie
+    // scattered.
     std::uint16_t record_size = 0;
+    std::uint16_t western_saving = 0;
+
+    std::uint32_t size(TextForm form, bool icon) const {
+        return std::uint32_t{record_size} - (form == TextForm::Windows1252 ? western_saving : 0) +
+               (icon ? static_cast<std::uint32_t>(kBitmapReference) : 0);
+    }
 };
 static_assert(sizeof(StoredPoi) == 20);
 
@@ -43,6 +51,9 @@ class PoiStore {
     bool add(std::int32_t latitude, std::int32_t longitude, std::string_view name,
              std::string_view comment, AlertValues alert);
 
+    // Whether every text kept so far can be written in Windows-1252.
+    bool all_western() const { return m_all_western; }
+
     std::vector<StoredPoi>& points() { return m_points; }
     const std::vector<StoredPoi>& points() const { return m_points; }
     Texts texts(const StoredPoi& point) const;
@@ -57,6 +68,7 @@ class PoiStore {
     std::vector<StoredPoi> m_points;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::size_t m_used_in_last = kTextBlock;  // bytes used in the last block
+    bool m_all_western = true;
 };
 
 // text cut to at most max_bytes, ending before a character that would not fit whole.

@@ -5,6 +5,7 @@
 #include "alerts/alert_table_commands.h"
 #include "alerts/table_editing.h"
 #include "common/program_identity.h"
+#include "conversion/gpi_icon_choice.h"
 #include "gps_unit/unit_choice.h"
 #include "gps_unit/unit_copy.h"
 #include "platform/process_signals.h"
@@ -236,6 +237,10 @@ void MainWindowModel::gpi_file_written(const std::string& gpi_path) {
 
 std::chrono::system_clock::time_point MainWindowModel::gpi_creation_time() const {
     return m_seams.clock.now();
+}
+
+std::filesystem::path MainWindowModel::delivered_gpi_icon() const {
+    return m_seams.folders.unit_file_to_read(kDeliveredGpiIcon);
 }
 
 std::string MainWindowModel::local_date_time_text() {

@@ -150,6 +150,7 @@ class MainWindowModel : private BatchHost {
     void gpi_file_written(const std::string& gpi_path) override;
     void run_started() override;
     std::chrono::system_clock::time_point gpi_creation_time() const override;
+    std::filesystem::path delivered_gpi_icon() const override;
     const AlertTable& alert_table() const override { return m_table; }
     NumberNotation number_notation() const override { return m_seams.notation; }
     void status(const std::string& txt) override;

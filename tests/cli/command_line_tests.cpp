@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "support/fake_unit.h"
+#include "support/gpi_decoder.h"
 #include "support/mounted_volume.h"
 #include "support/temp_folder.h"
 
@@ -133,6 +134,8 @@ class CommandLineTest : public ::testing::Test {
         fs::copy_file(SPEEDVANE_EXECUTABLE, program / "speedvane");
         program.write("mph.csv", kMphTable);
         fs::copy_file(fs::path(SPEEDVANE_DATA_DIR) / "kph.csv", program / "kph.csv");
+        fs::copy_file(fs::path(SPEEDVANE_DATA_DIR) / "speed-camera.bmp",
+                      program / "speed-camera.bmp");
         program.write("settings.ini", kSettings);
         kph_table = read_bytes(program / "kph.csv");
     }
@@ -140,7 +143,8 @@ class CommandLineTest : public ::testing::Test {
         return run_program(program / "speedvane", lists.path(), arguments, launch);
     }
     void expect_program_folder_unchanged() {
-        EXPECT_EQ(program.listing(), "kph.csv\nmph.csv\nsettings.ini\nspeedvane\n");
+        EXPECT_EQ(program.listing(),
+                  "kph.csv\nmph.csv\nsettings.ini\nspeed-camera.bmp\nspeedvane\n");
         EXPECT_EQ(read_bytes(program / "settings.ini"), kSettings);
         EXPECT_EQ(read_bytes(program / "mph.csv"), kMphTable);
         EXPECT_EQ(read_bytes(program / "kph.csv"), kph_table);
@@ -305,9 +309,14 @@ TEST_F(CommandLineTest, GpiOptionWritesAGpiFileBesideEachGpxFile) {
     lists.write("B.csv", kWorkedExample);
     const Finished with_gpi = run({"--convert", "--gpi", "A.csv"});
     EXPECT_EQ(with_gpi.status, 0) << with_gpi.err;
-    const std::string gpi = read_bytes(lists / "A.gpi");
-    EXPECT_EQ(gpi.substr(8, 8), "GRMREC00");
-    EXPECT_NE(gpi.find("Camera@30"), std::string::npos);
+    EXPECT_EQ(with_gpi.out.find("icon"), std::string::npos) << with_gpi.out;
+    const testing::DecodedGpi gpi = testing::GpiDecoder(read_bytes(lists / "A.gpi")).decode();
+    EXPECT_EQ(gpi.signature, "GRMREC00");
+    ASSERT_FALSE(gpi.areas.empty());
+    EXPECT_EQ(gpi.areas[0].points[0].name, "Camera");
+    // The delivered icon beside the unit files.
+    ASSERT_TRUE(gpi.has_bitmap);
+    EXPECT_EQ(gpi.bitmap.width, 22);
 
     // Without the option the window's choice holds: unchecked in this settings file.
     const Finished without = run({"--convert", "B.csv"});
@@ -423,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Fixed.csv.old\nFixed.gpi\nFixed.gpx\nFixed.txt\n",
                    [](const testing::TempFolder& f) {
                        EXPECT_NE(read_bytes(f / "Fixed.gpx").find("Camera@30"), std::string::npos);
-                       EXPECT_NE(read_bytes(f / "Fixed.gpi").find("Camera@30"), std::string::npos);
+                       // Shown without the speed tag, which its speed alert carries.
+                       EXPECT_NE(read_bytes(f / "Fixed.gpi").find("Camera"), std::string::npos);
                        EXPECT_EQ(read_bytes(f / "Fixed.txt"), kOtherList);
                    }},
         UnsafeCase{"two_lists_one_output_name_without_gpi",

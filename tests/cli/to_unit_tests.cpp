@@ -58,44 +58,66 @@ TEST_P(UnitOptionReading, ReadsTheUnitOptions) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnitOptionReading,
-    ::testing::Values(
-        // Without "=" the next word stays a file.
-        UnitOptionCase{"the_one_unit", {"--convert", "--to-unit", "A.csv"}, Action::Convert,
-                       true, "", {"A.csv"}},
-        UnitOptionCase{"a_unit_by_its_path",
-                       {"--convert", "--to-unit=/media/anna/MY GARMIN", "A.csv"},
-                       Action::Convert,
-                       true,
-                       "/media/anna/MY GARMIN",
-                       {"A.csv"}},
-        UnitOptionCase{"list_units", {"--list-units"}, Action::ListUnits},
-        UnitOptionCase{"to_unit_needs_convert",
-                       {"--to-unit", "A.csv"},
-                       Action::UsageError,
-                       false, "", {}, "--to-unit is an option of --convert"},
-        UnitOptionCase{"empty_path",
-                       {"--convert", "--to-unit=", "A.csv"},
-                       Action::UsageError,
-                       false, "", {}, "needs a path after '='"},
-        UnitOptionCase{"twice",
-                       {"--convert", "--to-unit", "--to-unit=/m", "A.csv"},
-                       Action::UsageError,
-                       false, "", {}, "more than once"},
-        UnitOptionCase{"without_gpi",
-                       {"--convert", "--to-unit", "--no-gpi", "A.csv"},
-                       Action::UsageError,
-                       false, "", {}, "--to-unit and --no-gpi exclude each other"},
-        UnitOptionCase{"list_units_takes_no_files",
-                       {"--list-units", "A.csv"},
-                       Action::UsageError,
-                       false, "", {}, "--list-units takes no files"},
-        UnitOptionCase{"list_units_is_no_conversion",
-                       {"--convert", "--list-units", "A.csv"},
-                       Action::UsageError,
-                       false, "", {}, "exclude each other"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UnitOptionReading,
+                         ::testing::Values(
+                             // Without "=" the next word stays a file.
+                             UnitOptionCase{"the_one_unit",
+                                            {"--convert", "--to-unit", "A.csv"},
+                                            Action::Convert,
+                                            true,
+                                            "",
+                                            {"A.csv"}},
+                             UnitOptionCase{
+                                 "a_unit_by_its_path",
+                                 {"--convert", "--to-unit=/media/anna/MY GARMIN", "A.csv"},
+                                 Action::Convert,
+                                 true,
+                                 "/media/anna/MY GARMIN",
+                                 {"A.csv"}},
+                             UnitOptionCase{"list_units", {"--list-units"}, Action::ListUnits},
+                             UnitOptionCase{"to_unit_needs_convert",
+                                            {"--to-unit", "A.csv"},
+                                            Action::UsageError,
+                                            false,
+                                            "",
+                                            {},
+                                            "--to-unit is an option of --convert"},
+                             UnitOptionCase{"empty_path",
+                                            {"--convert", "--to-unit=", "A.csv"},
+                                            Action::UsageError,
+                                            false,
+                                            "",
+                                            {},
+                                            "needs a path after '='"},
+                             UnitOptionCase{"twice",
+                                            {"--convert", "--to-unit", "--to-unit=/m", "A.csv"},
+                                            Action::UsageError,
+                                            false,
+                                            "",
+                                            {},
+                                            "more than once"},
+                             UnitOptionCase{"without_gpi",
+                                            {"--convert", "--to-unit", "--no-gpi", "A.csv"},
+                                            Action::UsageError,
+                                            false,
+                                            "",
+                                            {},
+                                            "--to-unit and --no-gpi exclude each other"},
+                             UnitOptionCase{"list_units_takes_no_files",
+                                            {"--list-units", "A.csv"},
+                                            Action::UsageError,
+                                            false,
+                                            "",
+                                            {},
+                                            "--list-units takes no files"},
+                             UnitOptionCase{"list_units_is_no_conversion",
+                                            {"--convert", "--list-units", "A.csv"},
+                                            Action::UsageError,
+                                            false,
+                                            "",
+                                            {},
+                                            "exclude each other"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnitHelpText, NamesBothOptions) {
     const std::string help = help_text();
@@ -112,6 +134,8 @@ class ToUnitTest : public ::testing::Test {
     ToUnitTest() {
         program.write("mph.csv",
                       "\"Fixed\",\"30\",\"100\",\"2\"\r\n\"Fixed\",\"Unknown\",\"250\",\"\"\r\n");
+        std::filesystem::copy_file(std::filesystem::path(SPEEDVANE_DATA_DIR) / "speed-camera.bmp",
+                                   program / "speed-camera.bmp");
         console.local_date_time_text = [] { return std::string("21/12/2026 08:00:00"); };
         console.find_gps_units = [this] {
             ++searches;
@@ -154,8 +178,7 @@ TEST_F(ToUnitTest, SendsEachListsGpiToTheOneUnit) {
     const gps_unit::GpsUnit unit = connect("NUVI 2597", "nüvi 2597");
     const std::string outside = tree_listing(unit.root, "Garmin/POI");
 
-    EXPECT_EQ(run(to_unit({list("Fixed.csv"), list("Mobile.csv")})), kExitConverted)
-        << err.str();
+    EXPECT_EQ(run(to_unit({list("Fixed.csv"), list("Mobile.csv")})), kExitConverted) << err.str();
 
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(err.str(), "");
@@ -200,8 +223,7 @@ TEST_F(ToUnitTest, APathChoosesTheUnitWithoutASearch) {
     connect("NUVI", "nüvi 2597");
     const gps_unit::GpsUnit chosen = connect("DRIVE", "Drive 61");
 
-    EXPECT_EQ(run(to_unit({list("Fixed.csv")}, chosen.root.string())), kExitConverted)
-        << err.str();
+    EXPECT_EQ(run(to_unit({list("Fixed.csv")}, chosen.root.string())), kExitConverted) << err.str();
 
     EXPECT_EQ(searches, 0);
     EXPECT_TRUE(fs::exists(chosen.poi_folder() / "Fixed.gpi"));
@@ -249,8 +271,8 @@ TEST_F(ToUnitTest, ListsEachUnitOnALineOfItsOwn) {
 
     EXPECT_EQ(list_units(console), kExitConverted);
 
-    EXPECT_EQ(out.str(), first.root.string() + "\tnüvi 2597\tGarmin/POI\n" +
-                             second.root.string() + "\tDrive 61\tGarmin/POI\n");
+    EXPECT_EQ(out.str(), first.root.string() + "\tnüvi 2597\tGarmin/POI\n" + second.root.string() +
+                             "\tDrive 61\tGarmin/POI\n");
     EXPECT_EQ(err.str(), "'OLD' is not a GPS unit Speedvane can use: x\n");
 }
 

@@ -101,7 +101,7 @@ class ListedChooser final : public PointListChooser {
 class AlsoSendTest : public ::testing::Test {
   protected:
     AlsoSendTest() {
-        for (const char* name : {"mph.csv", "kph.csv"}) {
+        for (const char* name : {"mph.csv", "kph.csv", "speed-camera.bmp"}) {
             fs::copy_file(fs::path(SPEEDVANE_DATA_DIR) / name, program / name);
         }
         fs::create_directories(lists);

@@ -20,6 +20,7 @@
 #include "conversion/point_list_conversion.h"
 #include "gpi/gpi_records.h"
 #include "settings/settings_file.h"
+#include "support/bmp_file.h"
 #include "support/fake_host.h"
 #include "support/gpi_decoder.h"
 #include "support/shell_command.h"
@@ -99,6 +100,7 @@ class GpiConversionTest : public ::testing::Test {
         host.table.append_row({"Fixed", "30", "100", "2"});
         host.table.append_row({"Fixed", "Unknown", "250", ""});
         host.gpi = true;
+        host.gpi_icon = fs::path(SPEEDVANE_DATA_DIR) / "speed-camera.bmp";
     }
 
     void convert_list(const std::string& bytes, const std::string& ftitle = "Fixed.csv") {
@@ -146,7 +148,7 @@ TEST_F(GpiConversionTest, WorkedExampleGivesOnePoiPerWaypoint) {
             read_bytes(fs::path(SPEEDVANE_GOLDEN_DIR) /
                        (always ? "worked_example_always.gpx" : "worked_example_standard.gpx")));
         std::vector<ExpectedPoi> expected = {
-            {"Camera@30", "On the bridge", 30, 1341}, {"Junction", "", 76, 0}, {"", "", 0, 0}};
+            {"Camera", "On the bridge", 30, 1341}, {"Junction", "", 76, 0}, {"Fixed", "", 0, 0}};
         if (always) {
             expected.insert(expected.begin() + 1, ExpectedPoi{"Camera-30", "", 30, 0});
         }
@@ -186,9 +188,9 @@ TEST_F(GpiConversionTest, TheGpiFileGetsEveryWaypointOfTheGpxFile) {
                std::to_string(gpi::to_semicircles(lon)) + " " + rest;
     };
     std::vector<std::string> expected = {
-        seen(2, 1, "name=Cam@30 cmt=Note proximity=100 speed=833"),
+        seen(2, 1, "name=Cam cmt=Note proximity=100 speed=833"),
         seen(2, 1, "name=Cam-30 proximity=100"),
-        seen(4, 3, "name="),
+        seen(4, 3, "name=Fixed"),
         seen(6, 5, "name=A&B proximity=250"),
         seen(8, 7, "name=Z"),
         seen(10, 9, "name=Y proximity=250"),
@@ -248,7 +250,7 @@ TEST_F(GpiConversionTest, SpeedAlertsKeepThePointsSpeed) {
     ASSERT_EQ(errors(), "");
     const auto points = gpi_points("Radar@50.gpi");
     ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[0].name, "Blitzer@55");
+    EXPECT_EQ(points[0].name, "Blitzer");  // the speed alert carries its tag
     EXPECT_EQ(points[0].alert.proximity_metres, 300);
     EXPECT_EQ(points[0].alert.speed_centimetres_per_second, 1528);  // 55 km/h
     EXPECT_EQ(points[1].name, "Ohne");
@@ -431,7 +433,215 @@ TEST_F(GpiConversionTest, GpsbabelReadsTheConvertedSampleLists) {
         names.push_back(record["Name"] + "/" + record["Proximity"]);
     }
     EXPECT_EQ(names,
-              (std::vector<std::string>{"Camera@30/30", "Camera-30/30", "Junction/76", "/"}));
+              (std::vector<std::string>{"Camera@30/30", "Camera-30/30", "Junction/76", "Fixed/"}));
+}
+
+// The colour of every pixel of a decoded bitmap, row by row from the top.
+std::vector<std::uint32_t> colours_of(const testing::DecodedBitmap& bitmap) {
+    std::vector<std::uint32_t> colours;
+    for (const std::uint8_t index : bitmap.pixels) {
+        colours.push_back(bitmap.palette.at(index));
+    }
+    return colours;
+}
+
+// A BMP beside the list with the list's name is its POIs' icon, 8 or 24 bits, pixels and
+// transparent colour as they are; every POI refers to it, and GPSBabel reads the file.
+TEST_F(GpiConversionTest, ABmpBesideTheListIsItsIcon) {
+    const std::vector<std::uint32_t> colours = {0xFF00FF, 0xD01010, 0xFFFFFF,
+                                                0x000000, 0x3070C0, 0xFF00FF};
+    struct Case {
+        const char* name;
+        std::string bmp;
+    };
+    const Case cases[] = {
+        {"24 bits", testing::bmp_file(3, 2, 24, colours)},
+        {"8 bits", testing::bmp_file(3, 2, 8, {0, 1, 2, 3, 4, 0},
+                                     {0xFF00FF, 0xD01010, 0xFFFFFF, 0x000000, 0x3070C0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.clear();
+        host.status_box.clear();
+        folder.write("Fixed.bmp", c.bmp);
+        convert_list(kWorkedExample);
+        ASSERT_EQ(errors(), "");
+        EXPECT_EQ(host.status_box, "Converted 'Fixed.csv' - 4 Items\r\n");
+        const testing::DecodedGpi file =
+            testing::GpiDecoder(read_bytes(folder / "Fixed.gpi")).decode();
+        ASSERT_TRUE(file.has_bitmap);
+        EXPECT_EQ(file.bitmap.width, 3);
+        EXPECT_EQ(file.bitmap.height, 2);
+        EXPECT_EQ(file.bitmap.row_size, 4);
+        EXPECT_EQ(file.bitmap.transparent, 0xFF00FFu);
+        EXPECT_EQ(colours_of(file.bitmap), colours);
+        for (const auto& point : gpi_points()) {
+            EXPECT_TRUE(point.has_bitmap_reference);
+            EXPECT_EQ(point.bitmap_reference, 0);
+        }
+        if (!testing::kReadersRun) {
+            continue;
+        }
+        ASSERT_TRUE(testing::tool_installed("gpsbabel"));
+        const testing::CommandResult babel = testing::run_command(
+            "gpsbabel -i garmin_gpi -f " + testing::shell_quoted(folder / "Fixed.gpi") +
+                " -o unicsv -F -",
+            false);
+        ASSERT_EQ(babel.exit_code, 0) << babel.output;
+        EXPECT_EQ(testing::csv_records(babel.output).size(), 3u) << babel.output;
+    }
+}
+
+// A BMP that cannot be used: the list converts all the same, with the delivered icon, and the
+// status box says why in one line after the Converted line.
+TEST_F(GpiConversionTest, ABmpThatCannotBeUsedGivesTheDeliveredIconAndALine) {
+    std::string compressed = testing::bmp_file(3, 2, 24, std::vector<std::uint32_t>(6, 0));
+    compressed[30] = 1;
+    struct Case {
+        const char* name;
+        std::string bmp;  // empty: a folder of that name
+        const char* why;
+    };
+    const Case cases[] = {
+        {"not a BMP", "GIF89a", "it is not a BMP file"},
+        {"compressed", compressed, "it is compressed"},
+        {"too large", testing::bmp_file(80, 80, 24, std::vector<std::uint32_t>(6400, 0)),
+         "it is 80 x 80 pixels, where at most 64 x 64 can be used"},
+        {"a folder", "", "it cannot be read"},
+    };
+    const testing::DecodedGpi delivered_file = [&] {
+        convert_list(kWorkedExample);
+        return testing::GpiDecoder(read_bytes(folder / "Fixed.gpi")).decode();
+    }();
+    ASSERT_TRUE(delivered_file.has_bitmap);
+    EXPECT_EQ(delivered_file.bitmap.width, 22);
+    EXPECT_EQ(delivered_file.bitmap.height, 22);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.clear();
+        host.status_box.clear();
+        if (c.bmp.empty()) {
+            fs::create_directory(folder / "Fixed.bmp");
+        } else {
+            folder.write("Fixed.bmp", c.bmp);
+        }
+        convert_list(kWorkedExample);
+        ASSERT_EQ(errors(), "");
+        EXPECT_EQ(host.status_box, std::string("Converted 'Fixed.csv' - 4 Items\r\n") +
+                                       "The icon 'Fixed.bmp' was not used: " + c.why +
+                                       "; 'Fixed.gpi' has the delivered icon\r\n");
+        const testing::DecodedGpi file =
+            testing::GpiDecoder(read_bytes(folder / "Fixed.gpi")).decode();
+        ASSERT_TRUE(file.has_bitmap);
+        EXPECT_EQ(file.bitmap.pixels, delivered_file.bitmap.pixels);
+        EXPECT_EQ(file.bitmap.palette, delivered_file.bitmap.palette);
+    }
+
+    // Without the delivered icon too, the file has none, and the line says so.
+    folder.clear();
+    host.status_box.clear();
+    host.gpi_icon = folder / "gone.bmp";
+    convert_list(kWorkedExample);
+    ASSERT_EQ(errors(), "");
+    EXPECT_EQ(host.status_box,
+              "Converted 'Fixed.csv' - 4 Items\r\nThe delivered icon '" +
+                  (folder / "gone.bmp").string() +
+                  "' was not used: it cannot be read; 'Fixed.gpi' has no icon\r\n");
+    const testing::DecodedGpi bare = testing::GpiDecoder(read_bytes(folder / "Fixed.gpi")).decode();
+    EXPECT_FALSE(bare.has_bitmap);
+    for (const auto& point : gpi_points()) {
+        EXPECT_FALSE(point.has_bitmap_reference);
+    }
+}
+
+// A point without a name shows the list's title; a name loses its final "@" and speed, which
+// its speed alert carries, and nothing else. The GPX file keeps every name as it stands.
+TEST_F(GpiConversionTest, NamesWithoutTheirSpeedTagAndNeverEmpty) {
+    host.table.append_row({"Fixed", "-5", "50", ""});
+    host.table.append_row({"Fixed", "0", "50", ""});
+    convert_list(
+        "-0.1,51.5,Camera@30,c\r\n"
+        "-0.1,51.5\r\n"
+        "-0.1,51.5,,no name\r\n"
+        "-0.1,51.5,@30\r\n"
+        "-0.1,51.5,Camera@0\r\n"
+        "-0.1,51.5,Camera@-1\r\n"
+        "-0.1,51.5,Camera@-5\r\n");
+    ASSERT_EQ(errors(), "");
+    struct Expected {
+        const char* name;
+        std::uint16_t speed;
+    };
+    const std::vector<Expected> expected = {
+        {"Camera", 1341}, {"Fixed", 0},     {"Fixed", 0},     {"Fixed", 1341},
+        {"Camera", 0},    {"Camera@-1", 0}, {"Camera@-5", 0},
+    };
+    const auto points = gpi_points();
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(points[i].name, expected[i].name);
+        EXPECT_EQ(points[i].alert.speed_centimetres_per_second, expected[i].speed);
+    }
+    const std::string gpx = read_bytes(folder / "Fixed.gpx");
+    EXPECT_NE(gpx.find("<name>Camera@30</name>"), std::string::npos);
+    EXPECT_NE(gpx.find("<name>@30</name>"), std::string::npos);
+    EXPECT_NE(gpx.find("<name></name>"), std::string::npos);
+}
+
+// Lists whose texts all fit the Western code page give 1252 files, any other 65001; GPSBabel
+// reads the names and comments back as they were either way.
+TEST_F(GpiConversionTest, WesternTextsGiveCodePage1252AndOthersUtf8) {
+    ASSERT_TRUE(!testing::kReadersRun || testing::tool_installed("gpsbabel"));
+    host.mph = false;
+    host.table = AlertTable();
+    host.table.set_titles(alert_table_titles("kph"));
+    host.table.append_row({"Fixed", "Unknown", "250", ""});
+    struct Case {
+        const char* name;
+        std::string list;  // as the file holds it
+        std::uint16_t code_page;
+        std::string names;  // as GPSBabel reads them back, name/comment;...
+    };
+    const Case cases[] = {
+        {"Windows-1252 bytes",
+         "2.35,48.85,Caf\xE9 cr\xE8me,Entr\xE9"
+         "e 5 \x80\r\n",
+         1252,
+         "Caf\xC3\xA9 cr\xC3\xA8me/Entr\xC3\xA9"
+         "e 5 \xE2\x82\xAC;"},
+        {"UTF-8 with accents and the euro sign",
+         "2.35,48.85,\xC5\x92uvre \xE2\x80\x9Cn\xC2\xB0 1\xE2\x80\x9D,5 \xE2\x82\xAC\r\n", 1252,
+         "\xC5\x92uvre \xE2\x80\x9Cn\xC2\xB0 1\xE2\x80\x9D/5 \xE2\x82\xAC;"},
+        {"Cyrillic",
+         "37.62,55.75,\xD0\x9A\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x80\xD0\xB0,"
+         "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\r\n"
+         "37.63,55.76,Plain,caf\xC3\xA9\r\n",
+         65001,
+         "\xD0\x9A\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x80\xD0\xB0/"
+         "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0;Plain/caf\xC3\xA9;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.clear();
+        convert_list(c.list);
+        ASSERT_EQ(errors(), "");
+        const std::string bytes = read_bytes(folder / "Fixed.gpi");
+        EXPECT_EQ(testing::GpiDecoder(bytes).decode().code_page, c.code_page);
+        if (!testing::kReadersRun) {
+            continue;
+        }
+        const testing::CommandResult babel = testing::run_command(
+            "gpsbabel -i garmin_gpi -f " + testing::shell_quoted(folder / "Fixed.gpi") +
+                " -o unicsv -F -",
+            false);
+        ASSERT_EQ(babel.exit_code, 0) << babel.output;
+        std::string names;
+        for (auto record : testing::csv_records(babel.output)) {
+            names += record["Name"] + "/" + record["Description"] + ";";
+        }
+        EXPECT_EQ(names, c.names);
+    }
 }
 #endif
 

@@ -63,9 +63,12 @@ std::optional<double> tag_speed(const std::string& name, bool miles_per_hour) {
     return gpi::metres_per_second(speed && *speed > 0 ? speed : std::nullopt, miles_per_hour);
 }
 
+// A small icon of three colours, magenta the transparent one.
+const gpi::Icon kTestIcon{3, 2, {0, 1, 2, 2, 1, 0}, {0xFF00FF, 0xD01010, 0xFFFFFF}};
+
 std::string write_gpi(const std::string& title, const std::vector<Waypoint>& waypoints,
-                      bool miles_per_hour) {
-    GpiWriter writer(title, kCreatedGarmin);
+                      bool miles_per_hour, std::optional<gpi::Icon> icon = kTestIcon) {
+    GpiWriter writer(title, kCreatedGarmin, std::move(icon));
     for (const Waypoint& waypoint : waypoints) {
         writer.add(GpiPoint{waypoint.lat, waypoint.lon, waypoint.name, waypoint.comment,
                             waypoint.proximity, tag_speed(waypoint.name, miles_per_hour)});
@@ -120,41 +123,64 @@ std::string from_hex(std::string_view hex) {
 }
 
 TEST(GpiWriter, WorkedExampleByteForByte) {
+    // The worked example's POIs as the conversion gives them (mph, Standard, title Fixed): the
+    // name without its speed tag, the bare point without a name, and a 2 x 2 icon.
+    GpiWriter writer("Fixed", kCreatedGarmin,
+                     gpi::Icon{2, 2, {0, 1, 2, 0}, {0xFF00FF, 0xD01010, 0xFFFFFF}});
+    writer.add(GpiPoint{51.5678, -0.1234, "Camera", "On the bridge", 30.49, 30 * 0.44704});
+    writer.add(GpiPoint{51.6000, -0.2000, "Junction", "", 76.22, std::nullopt});
+    writer.add(GpiPoint{51.7000, -0.3000, "", "", std::nullopt, std::nullopt});
+    TextBlock out;
+    writer.write(out, [] {});
     // Reviewed record by record against docs/gpi-format.md.
-    const std::string expected = from_hex(
-        // Header1: type 0, flags 0, 21 bytes; "GRMREC00", created (0x394A16C0), two zero
-        // flags, the name "Fixed"
-        "0000 0000 1500 0000  4752 4d52 4543 3030  c016 4a39  00 00  0500 4669 7865 64"
-        // Header2: type 1, flags 0, 12 bytes; "POI", three zeros, "00", code page 65001, 0
-        "0100 0000 0c00 0000  504f 49 000000 3030  e9fd 0000"
-        // POI group: type 9, extra data, 227 bytes, all of them counted as its main part too;
-        // the category "Fixed" in English
-        "0900 0800 e300 0000 e300 0000  0900 0000 454e 0500 4669 7865 64"
-        // Area: type 8, extra data, 202 bytes, 23 of them its main part; max lat 51.7, max lon
-        // -0.1234, min lat 51.5678, min lon -0.3; then 0, 1 and 1: a point within has an alert
-        "0800 0800 ca00 0000 1700 0000  a2b2 c324 2589 e9ff aaa1 ab24 fd62 c9ff"
-        "0000 0000 0100 01"
-        // Waypoint: type 2, extra data, 77 bytes, 28 main; lat 51.5678, lon -0.1234, 1, and 1
-        // for its alert; the name "Camera@30"
-        "0200 0800 4d00 0000 1c00 0000  aaa1 ab24 2589 e9ff 0100 01"
-        "0d00 0000 454e 0900 4361 6d65 7261 4033 30"
-        // Alert: type 3, 12 bytes; 30 m (30.49), 1341 cm/s (30 mph), GPSBabel's eight bytes
-        // with 5 for an alert with a speed
-        "0300 0000 0c00 0000  1e00 3d05  0001 1000 0101 0510"
-        // Comment: type 10, 21 bytes; "On the bridge"
-        "0a00 0000 1500 0000  1100 0000 454e 0d00 4f6e 2074 6865 2062 7269 6467 65"
-        // Waypoint "Junction": 47 bytes, 27 main; lat 51.6, lon -0.2
-        "0200 0800 2f00 0000 1b00 0000  4b7e b124 5397 dbff 0100 01"
-        "0c00 0000 454e 0800 4a75 6e63 7469 6f6e"
-        // Alert: 76 m (76.22), no speed, 4 for a distance alone
-        "0300 0000 0c00 0000  4c00 0000  0001 1000 0101 0410"
-        // Waypoint without a name, a comment or an alert (0): 19 bytes; lat 51.7, lon -0.3
-        "0200 0800 1300 0000 1300 0000  a2b2 c324 fd62 c9ff 0100 00"
-        "0400 0000 454e 0000"
+    const std::string expected =
+        from_hex(
+            // Header1: type 0, flags 0, 21 bytes; "GRMREC00", created (0x394A16C0), two zero
+            // flags, the name "Fixed"
+            "0000 0000 1500 0000  4752 4d52 4543 3030  c016 4a39  00 00  0500 4669 7865 64"
+            // Header2: type 1, flags 0, 12 bytes; "POI", three zeros, "00", code page 1252, 0
+            "0100 0000 0c00 0000  504f 49 000000 3030  e404 0000"
+            // POI group: type 9, extra data, 1335 bytes, 259 of them before the bitmap; the
+            // category "Fixed" in English
+            "0900 0800 3705 0000 0301 0000  0900 0000 454e 0500 4669 7865 64"
+            // Area: type 8, extra data, 234 bytes, 23 of them its main part; max lat 51.7, max
+            // lon -0.1234, min lat 51.5678, min lon -0.3; then 0, 1 and 1: an alert within
+            "0800 0800 ea00 0000 1700 0000  a2b2 c324 2589 e9ff aaa1 ab24 fd62 c9ff"
+            "0000 0000 0100 01"
+            // Waypoint: type 2, extra data, 84 bytes, 25 main; lat 51.5678, lon -0.1234, 1, and
+            // 1 for its alert; the name "Camera"
+            "0200 0800 5400 0000 1900 0000  aaa1 ab24 2589 e9ff 0100 01"
+            "0a00 0000 454e 0600 4361 6d65 7261"
+            // Alert: type 3, 12 bytes; 30 m (30.49), 1341 cm/s (30 mph), GPSBabel's eight bytes
+            // with 5 for an alert with a speed
+            "0300 0000 0c00 0000  1e00 3d05  0001 1000 0101 0510"
+            // Bitmap reference: type 4, 2 bytes; bitmap 0
+            "0400 0000 0200 0000  0000"
+            // Comment: type 10, 21 bytes; "On the bridge"
+            "0a00 0000 1500 0000  1100 0000 454e 0d00 4f6e 2074 6865 2062 7269 6467 65"
+            // Waypoint "Junction": 57 bytes, 27 main; lat 51.6, lon -0.2
+            "0200 0800 3900 0000 1b00 0000  4b7e b124 5397 dbff 0100 01"
+            "0c00 0000 454e 0800 4a75 6e63 7469 6f6e"
+            // Alert: 76 m (76.22), no speed, 4 for a distance alone; the bitmap
+            "0300 0000 0c00 0000  4c00 0000  0001 1000 0101 0410"
+            "0400 0000 0200 0000  0000"
+            // Waypoint without a name: named after the title; no comment, no alert (0): 34
+            // bytes, 24 main; lat 51.7, lon -0.3; the bitmap
+            "0200 0800 2200 0000 1800 0000  a2b2 c324 fd62 c9ff 0100 00"
+            "0900 0000 454e 0500 4669 7865 64"
+            "0400 0000 0200 0000  0000"
+            // Bitmap: type 5, 1068 bytes; number 0, height 2, width 2, rows of 4 bytes, 8 bits,
+            // 0; 8 bytes of pixels, 0x2C, 256 colours, magenta transparent, used, 8 + 0x2C
+            "0500 0000 2c04 0000  0000 0200 0200 0400 0800 0000  0800 0000 2c00 0000"
+            "0001 0000 ff00 ff00 0100 0000 3400 0000"
+            // the rows from the top, each padded to four bytes
+            "0001 0000  0200 0000"
+            // the palette: red, green, blue, 0 for magenta, the red and white; 253 more
+            "ff00 ff00 d010 1000 ffff ff00") +
+        std::string(253 * 4, '\0') +
         // End: type 0xFFFF, flags 0, 0 bytes
-        "ffff 0000 0000 0000");
-    const std::string written = write_gpi("Fixed", kWorkedStandard, true);
-    EXPECT_EQ(written, expected);
+        from_hex("ffff 0000 0000 0000");
+    EXPECT_EQ(std::string(out.view()), expected);
 }
 
 // One row of a list: the waypoint and what the file must hold for it.
@@ -169,6 +195,8 @@ struct ListCase {
     const char* title;
     bool miles_per_hour;
     std::vector<Row> rows;
+    std::uint16_t code_page = 1252;     // every text fits Windows-1252, or 65001
+    const char* header_name = nullptr;  // Header1's name; nullptr: the title
 };
 
 std::ostream& operator<<(std::ostream& out, const ListCase& list) {
@@ -210,7 +238,35 @@ const ListCase kLists[] = {
         30.49},
        30,
        1788},
-      {{-89.9999999, -179.9999999, "Pole@", "", 100}, 100, 0}}},
+      {{-89.9999999, -179.9999999, "Pole@", "", 100}, 100, 0}},
+     65001,
+     "Caf_s"},
+    {"Western texts: accents and the euro sign",
+     "Caf\xC3\xA9s",
+     false,
+     {{{48.85, 2.35, "Caf\xC3\xA9 cr\xC3\xA8me@30",
+        "Entr\xC3\xA9"
+        "e 5 \xE2\x82\xAC, \xE2\x80\x9Cquoted\xE2\x80\x9D",
+        80},
+       80,
+       833},
+      {{48.86, 2.36,
+        "Stra\xC3\x9F"
+        "e \xC3\x9C\xC3\xB1\xC3\xAE",
+        "\xC5\x92uvre \xC5\xA0 \xE2\x84\xA2", 50},
+       50,
+       0}},
+     1252,
+     "Caf_s"},
+    {"Cyrillic names",
+     "Radar",
+     false,
+     {{{55.75, 37.62, "\xD0\x9A\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x80\xD0\xB0@60",
+        "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", 150},
+       150,
+       1667},
+      {{55.76, 37.63, "Plain", "", 150}, 150, 0}},
+     65001},
     {"kph, a point without a Proximity",
      "Fixed",
      false,
@@ -220,6 +276,14 @@ const ListCase kLists[] = {
      "Long",
      false,
      {{{10.0, 20.0, kLongName, kLongComment, 50}, 50, 0}}},
+    {"a title beyond ASCII and longer than Header1's name",
+     "Blitzer \xC3\xBC"
+     "ber alle Stra\xC3\x9F"
+     "en der Stadt 2024",
+     false,
+     {{{10.0, 20.0, "", "Ortsmitte", 50}, 50, 0}},
+     1252,
+     "Blitzer _ber alle Stra_en der St"},
 };
 
 std::vector<Waypoint> waypoints_of(const ListCase& list) {
@@ -244,16 +308,19 @@ TEST_P(GpiLists, DecodesToEveryWaypointWithItsAlerts) {
         GpiDecoder(write_gpi(list.title, waypoints_of(list), list.miles_per_hour)).decode();
     EXPECT_EQ(file.signature, "GRMREC00");
     EXPECT_EQ(file.created, kCreatedGarmin);
-    EXPECT_EQ(file.code_page, 65001);
+    EXPECT_EQ(file.code_page, list.code_page);
     EXPECT_EQ(file.category, list.title);
-    EXPECT_EQ(file.file_name, list.title);
+    EXPECT_EQ(file.file_name, list.header_name != nullptr ? list.header_name : list.title);
     EXPECT_TRUE(file.ended);
+    ASSERT_TRUE(file.has_bitmap);
+    EXPECT_EQ(file.bitmap.width, kTestIcon.width);
+    EXPECT_EQ(file.bitmap.pixels, kTestIcon.pixels);
     const std::vector<DecodedPoint> points = all_points(file);
     ASSERT_EQ(points.size(), list.rows.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Row& row = list.rows[i];
         SCOPED_TRACE(row.waypoint.name.substr(0, 40));
-        EXPECT_EQ(points[i].name, kept(row.waypoint.name));
+        EXPECT_EQ(points[i].name, row.waypoint.name.empty() ? list.title : kept(row.waypoint.name));
         EXPECT_EQ(points[i].has_comment, !row.waypoint.comment.empty());
         EXPECT_EQ(points[i].comment, kept(row.waypoint.comment));
         EXPECT_EQ(points[i].latitude, gpi::to_semicircles(row.waypoint.lat));
@@ -268,6 +335,8 @@ TEST_P(GpiLists, DecodesToEveryWaypointWithItsAlerts) {
                                                           (row.speed != 0 ? '\x05' : '\x04') +
                                                           '\x10');
         }
+        EXPECT_TRUE(points[i].has_bitmap_reference);
+        EXPECT_EQ(points[i].bitmap_reference, 0);
         EXPECT_TRUE(points[i].other_records.empty());
     }
 }
@@ -289,7 +358,7 @@ TEST_P(GpiLists, GpsbabelReadsEveryPoiBack) {
         const Row& row = list.rows[i];
         auto record = records[i];
         SCOPED_TRACE(row.waypoint.name.substr(0, 40));
-        const std::string name = kept(row.waypoint.name);
+        const std::string name = row.waypoint.name.empty() ? list.title : kept(row.waypoint.name);
         EXPECT_EQ(record["Name"], name);
         // GPSBabel shows the name as the description of a point without a comment.
         EXPECT_EQ(record["Description"],
@@ -312,8 +381,8 @@ TEST_P(GpiLists, GpsbabelReadsEveryPoiBack) {
     }
     EXPECT_EQ(waypoints, list.rows.size()) << gpx.output;
     for (const Row& row : list.rows) {
-        const std::string name = kept(row.waypoint.name);
-        if (!name.empty() && name.find_first_of("&<>") == std::string::npos) {
+        const std::string name = row.waypoint.name.empty() ? list.title : kept(row.waypoint.name);
+        if (name.find_first_of("&<>") == std::string::npos) {
             EXPECT_NE(gpx.output.find("<name>" + name + "</name>"), std::string::npos) << name;
         }
     }
@@ -322,9 +391,10 @@ TEST_P(GpiLists, GpsbabelReadsEveryPoiBack) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, GpiLists, ::testing::ValuesIn(kLists));
 
-// Generated point sets: every point lies in exactly one area, every area holds either points
-// (at most 128) or areas, each area's bounds are the smallest box around what it holds, its
-// alert byte tells whether a point within has an alert, and GPSBabel reads the whole file.
+// Generated point sets: every point lies in exactly one area, the areas lie side by side in
+// the POI group (none holds another) and hold at most 128 points each, each area's bounds are
+// the smallest box around its points, its alert byte tells whether a point within has an alert,
+// and GPSBabel reads the whole file.
 enum class Spread { World, City, OnePlace, Edges, Line };
 
 struct GeneratedSet {
@@ -332,7 +402,6 @@ struct GeneratedSet {
     std::size_t count;
     Spread spread;
     unsigned seed;
-    bool read_by_gpsbabel;
 };
 
 std::ostream& operator<<(std::ostream& out, const GeneratedSet& set) {
@@ -379,52 +448,9 @@ std::vector<Waypoint> generate(const GeneratedSet& set) {
     return waypoints;
 }
 
-struct AreaFacts {
-    gpi::Bounds bounds;
-    bool alert = false;
-};
-
-// Checks one area and everything in it; counts the points by name.
-AreaFacts check_area(const DecodedArea& area, std::map<std::string, int>& seen,
-                     const std::map<std::string, Waypoint>& expected, std::size_t depth,
-                     std::size_t& deepest) {
-    deepest = std::max(deepest, depth);
-    AreaFacts facts;
-    EXPECT_NE(area.areas.empty(), area.points.empty()) << "an area holds points or areas";
-    EXPECT_LE(area.points.size(), gpi::AreaTree::kMaxPointsPerArea);
-    for (const DecodedPoint& point : area.points) {
-        facts.bounds.include(point.latitude, point.longitude);
-        facts.alert = facts.alert || point.has_alert;
-        ++seen[point.name];
-        const auto found = expected.find(point.name);
-        if (found == expected.end()) {
-            ADD_FAILURE() << "a point that was not added: " << point.name;
-            continue;
-        }
-        EXPECT_EQ(point.latitude, gpi::to_semicircles(found->second.lat));
-        EXPECT_EQ(point.longitude, gpi::to_semicircles(found->second.lon));
-        EXPECT_EQ(point.comment, found->second.comment);
-    }
-    for (const DecodedArea& inner : area.areas) {
-        const AreaFacts inner_facts = check_area(inner, seen, expected, depth + 1, deepest);
-        EXPECT_GE(area.max_latitude, inner.max_latitude);
-        EXPECT_GE(area.max_longitude, inner.max_longitude);
-        EXPECT_LE(area.min_latitude, inner.min_latitude);
-        EXPECT_LE(area.min_longitude, inner.min_longitude);
-        facts.bounds.include(inner_facts.bounds);
-        facts.alert = facts.alert || inner_facts.alert;
-    }
-    EXPECT_EQ(area.max_latitude, facts.bounds.max_latitude);
-    EXPECT_EQ(area.max_longitude, facts.bounds.max_longitude);
-    EXPECT_EQ(area.min_latitude, facts.bounds.min_latitude);
-    EXPECT_EQ(area.min_longitude, facts.bounds.min_longitude);
-    EXPECT_EQ(area.trailer, std::string("\0\0\0\0\x01\0", 6) + (facts.alert ? '\x01' : '\0'));
-    return facts;
-}
-
 class GpiGeneratedSets : public ::testing::TestWithParam<GeneratedSet> {};
 
-TEST_P(GpiGeneratedSets, EveryPointInExactlyOneOfNestedAreas) {
+TEST_P(GpiGeneratedSets, EveryPointInExactlyOneAreaOfAtMost128SideBySide) {
     const GeneratedSet& set = GetParam();
     const std::vector<Waypoint> waypoints = generate(set);
     const std::string bytes = write_gpi("Generated", waypoints, false);
@@ -435,25 +461,41 @@ TEST_P(GpiGeneratedSets, EveryPointInExactlyOneOfNestedAreas) {
         expected.emplace(waypoint.name, waypoint);
     }
     std::map<std::string, int> seen;
-    std::size_t deepest = 0;
-    ASSERT_EQ(file.areas.size(), waypoints.empty() ? 0u : 1u) << "one outermost area";
+    EXPECT_GE(file.areas.size() * gpi::AreaTree::kMaxPointsPerArea, waypoints.size());
     for (const DecodedArea& area : file.areas) {
-        check_area(area, seen, expected, 1, deepest);
+        EXPECT_TRUE(area.areas.empty()) << "an area inside an area";
+        EXPECT_LE(area.points.size(), gpi::AreaTree::kMaxPointsPerArea);
+        // Each cut leaves at least a quarter on either side: no area is a sliver.
+        if (waypoints.size() > gpi::AreaTree::kMaxPointsPerArea) {
+            EXPECT_GE(area.points.size(), 8u);
+        }
+        gpi::Bounds bounds;
+        bool alert = false;
+        for (const DecodedPoint& point : area.points) {
+            bounds.include(point.latitude, point.longitude);
+            alert = alert || point.has_alert;
+            ++seen[point.name];
+            const auto found = expected.find(point.name);
+            if (found == expected.end()) {
+                ADD_FAILURE() << "a point that was not added: " << point.name;
+                continue;
+            }
+            EXPECT_EQ(point.latitude, gpi::to_semicircles(found->second.lat));
+            EXPECT_EQ(point.longitude, gpi::to_semicircles(found->second.lon));
+            EXPECT_EQ(point.comment, found->second.comment);
+        }
+        EXPECT_EQ(area.max_latitude, bounds.max_latitude);
+        EXPECT_EQ(area.max_longitude, bounds.max_longitude);
+        EXPECT_EQ(area.min_latitude, bounds.min_latitude);
+        EXPECT_EQ(area.min_longitude, bounds.min_longitude);
+        EXPECT_EQ(area.trailer, std::string("\0\0\0\0\x01\0", 6) + (alert ? '\x01' : '\0'));
     }
     EXPECT_EQ(seen.size(), waypoints.size());
     for (const auto& [name, times] : seen) {
         EXPECT_EQ(times, 1) << name;
     }
-    // Four areas a level, each with at most 9/16 of the points (each of the two cuts leaves at
-    // most three quarters), down to at most 128: a depth of O(log n).
-    std::size_t levels = 1;
-    for (std::size_t points = waypoints.size(); points > gpi::AreaTree::kMaxPointsPerArea;
-         points = (points * 9 + 15) / 16) {
-        ++levels;
-    }
-    EXPECT_LE(deepest, levels);
 
-    if (!set.read_by_gpsbabel || !testing::kReadersRun) {
+    if (!testing::kReadersRun) {
         return;
     }
     ASSERT_TRUE(testing::tool_installed("gpsbabel"));
@@ -473,20 +515,20 @@ TEST_P(GpiGeneratedSets, EveryPointInExactlyOneOfNestedAreas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, GpiGeneratedSets,
-    ::testing::Values(GeneratedSet{"empty", 0, Spread::World, 1, true},
-                      GeneratedSet{"one point", 1, Spread::World, 2, true},
-                      GeneratedSet{"one full area", 128, Spread::World, 3, true},
-                      GeneratedSet{"one past a full area", 129, Spread::City, 4, true},
-                      GeneratedSet{"world, 5000", 5000, Spread::World, 5, true},
-                      GeneratedSet{"city, 20000", 20000, Spread::City, 6, true},
-                      GeneratedSet{"one place, 1000", 1000, Spread::OnePlace, 7, true},
-                      GeneratedSet{"poles and the date line, 3000", 3000, Spread::Edges, 8, true},
-                      GeneratedSet{"one latitude, 2000", 2000, Spread::Line, 9, true},
-                      GeneratedSet{"world, 200000", 200000, Spread::World, 10, false}));
+    ::testing::Values(GeneratedSet{"empty", 0, Spread::World, 1},
+                      GeneratedSet{"one point", 1, Spread::World, 2},
+                      GeneratedSet{"one full area", 128, Spread::World, 3},
+                      GeneratedSet{"one past a full area", 129, Spread::City, 4},
+                      GeneratedSet{"world, 5000", 5000, Spread::World, 5},
+                      GeneratedSet{"city, 20000", 20000, Spread::City, 6},
+                      GeneratedSet{"one place, 1000", 1000, Spread::OnePlace, 7},
+                      GeneratedSet{"poles and the date line, 3000", 3000, Spread::Edges, 8},
+                      GeneratedSet{"one latitude, 2000", 2000, Spread::Line, 9},
+                      GeneratedSet{"world, 200000", 200000, Spread::World, 10}));
 
 #if !defined(_WIN32)  // GPSBabel is a Linux program (see support/shell_command.h)
 // GPSBabel's own GPI of the same waypoints (its garmin_gpi writer with alerts, mph, the
-// category Fixed and no bitmap), decoded beside ours: the records agree where the format
+// category Fixed and its own bitmap), decoded beside ours: the records agree where the format
 // leaves no choice, and differ only where docs/gpi-format.md says why.
 TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
     ASSERT_TRUE(testing::tool_installed("gpsbabel"));
@@ -518,7 +560,7 @@ TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
     folder.write("in.gpx", gpx.str());
     const testing::CommandResult babel =
         testing::run_command("gpsbabel -i gpx -f " + testing::shell_quoted(folder / "in.gpx") +
-                             " -o garmin_gpi,alerts=1,units=s,category=Fixed,hide=1 -F " +
+                             " -o garmin_gpi,alerts=1,units=s,category=Fixed -F " +
                              testing::shell_quoted(folder / "babel.gpi"));
     ASSERT_EQ(babel.exit_code, 0) << babel.output;
     std::ifstream in(folder / "babel.gpi", std::ios::binary);
@@ -527,14 +569,29 @@ TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
     const DecodedGpi theirs = GpiDecoder(babel_bytes).decode();
     const DecodedGpi ours = GpiDecoder(write_gpi("Fixed", waypoints, true)).decode();
 
-    // The same: the signature, Header1's flags, Header2 but for its code page, the category,
-    // one area with the same bounds and trailer.
+    // The same: the signature, Header1's flags, Header2 with its code page, the category,
+    // one area with the same bounds and trailer, a bitmap of the same layout.
     EXPECT_EQ(ours.signature, theirs.signature);
     EXPECT_EQ(ours.header1_flags, theirs.header1_flags);
     EXPECT_EQ(ours.obfuscation, theirs.obfuscation);
-    EXPECT_EQ(ours.header2.substr(0, 8), theirs.header2.substr(0, 8));
-    EXPECT_EQ(ours.header2.substr(10), theirs.header2.substr(10));
+    EXPECT_EQ(ours.header2, theirs.header2);
+    EXPECT_EQ(ours.code_page, 1252);
     EXPECT_EQ(ours.category, theirs.category);
+    ASSERT_TRUE(ours.has_bitmap);
+    ASSERT_TRUE(theirs.has_bitmap);
+    const testing::DecodedBitmap& our_bitmap = ours.bitmap;
+    const testing::DecodedBitmap& their_bitmap = theirs.bitmap;
+    EXPECT_EQ(our_bitmap.index, their_bitmap.index);
+    EXPECT_EQ(our_bitmap.bits, their_bitmap.bits);
+    EXPECT_EQ(our_bitmap.zero, their_bitmap.zero);
+    EXPECT_EQ(our_bitmap.header_count, their_bitmap.header_count);
+    EXPECT_EQ(our_bitmap.palette_size, their_bitmap.palette_size);
+    EXPECT_EQ(our_bitmap.transparent, their_bitmap.transparent);
+    EXPECT_EQ(our_bitmap.transparent_used, their_bitmap.transparent_used);
+    EXPECT_EQ(our_bitmap.size_with_header - our_bitmap.pixels_size,
+              their_bitmap.size_with_header - their_bitmap.pixels_size);
+    EXPECT_EQ(our_bitmap.row_size % 4, 0);
+    EXPECT_EQ(their_bitmap.row_size % 4, 0);
     ASSERT_EQ(ours.areas.size(), 1u);
     ASSERT_EQ(theirs.areas.size(), 1u);
     const DecodedArea& our_area = ours.areas[0];
@@ -546,14 +603,14 @@ TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
     EXPECT_EQ(our_area.trailer, their_area.trailer);
 
     // Different on purpose: the file's name (GPSBabel writes "my.gpi" for every file), the
-    // code page (GPSBabel's default is Windows-1252, which cannot hold every name).
+    // icon (GPSBabel's own, 24 x 24).
     EXPECT_EQ(theirs.file_name, "my.gpi");
     EXPECT_EQ(ours.file_name, "Fixed");
-    EXPECT_EQ(theirs.code_page, 1252);
-    EXPECT_EQ(ours.code_page, 65001);
+    EXPECT_EQ(their_bitmap.width, 24);
+    EXPECT_EQ(our_bitmap.width, kTestIcon.width);
 
-    // The points: GPSBabel orders an area's points by name, ours keep the list's order; GPSBabel
-    // names a point without a name WPT004 after its place in the list.
+    // The points: GPSBabel orders an area's points by name, ours keep the list's order; a point
+    // without a name is named after the title by ours, WPT004 after its place by GPSBabel.
     std::map<std::string, DecodedPoint> their_points;
     for (const DecodedPoint& point : their_area.points) {
         their_points[point.name] = point;
@@ -562,7 +619,7 @@ TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
     ASSERT_EQ(their_points.size(), waypoints.size());
     for (const DecodedPoint& our : our_area.points) {
         SCOPED_TRACE(our.name);
-        const auto found = their_points.find(our.name.empty() ? "WPT004" : our.name);
+        const auto found = their_points.find(our.name == "Fixed" ? "WPT004" : our.name);
         ASSERT_NE(found, their_points.end());
         const DecodedPoint& their = found->second;
         EXPECT_EQ(our.latitude, their.latitude);
@@ -572,6 +629,9 @@ TEST(GpiWriter, AgreesWithGpsbabelsOwnGpiWhereTheFormatLeavesNoChoice) {
         EXPECT_EQ(our.has_alert, their.has_alert);
         EXPECT_EQ(our.alert.speed_centimetres_per_second, their.alert.speed_centimetres_per_second);
         EXPECT_EQ(our.alert.constant_bytes, their.alert.constant_bytes);
+        EXPECT_TRUE(our.has_bitmap_reference);
+        EXPECT_TRUE(their.has_bitmap_reference);
+        EXPECT_EQ(our.bitmap_reference, their.bitmap_reference);
         if (our.name == "Bridge@40") {
             EXPECT_EQ(our.alert.proximity_metres, 46);    // 45.73 rounded
             EXPECT_EQ(their.alert.proximity_metres, 45);  // cut

@@ -69,6 +69,7 @@ program="$stage/usr/bin/speedvane"
 delivered="$stage/usr/share/speedvane"
 [ -x "$program" ] || fail "no $program installed"
 { [ -f "$delivered/mph.csv" ] && [ -f "$delivered/kph.csv" ]; } || fail "no unit files in $delivered"
+[ -f "$delivered/speed-camera.bmp" ] || fail "no delivered GPI icon in $delivered"
 [ ! -e "$stage/usr/bin/mph.csv" ] || fail "a unit file beside the installed executable"
 
 listing() {

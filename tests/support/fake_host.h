@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class FakeHost : public BatchHost {
     bool always_shown() const override { return always; }
     bool also_write_gpi() const override { return gpi; }
     std::chrono::system_clock::time_point gpi_creation_time() const override { return gpi_created; }
+    std::filesystem::path delivered_gpi_icon() const override { return gpi_icon; }
     const AlertTable& alert_table() const override { return table; }
     NumberNotation number_notation() const override { return notation; }
     void status(const std::string& txt) override { status_box += txt + "\r\n"; }
@@ -46,6 +48,7 @@ class FakeHost : public BatchHost {
     // 2020-06-15 12:00:00 UTC
     std::chrono::system_clock::time_point gpi_created =
         std::chrono::sys_days{std::chrono::year{2020} / 6 / 15} + std::chrono::hours{12};
+    std::filesystem::path gpi_icon;  // none unless a test gives one
     AlertTable table;
     NumberNotation notation = NumberNotation::period();
     std::string status_box;

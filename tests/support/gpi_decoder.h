@@ -2,7 +2,9 @@
 
 // A plain reader of the GPI files the writer makes, written apart from it for the tests: it
 // follows the record lengths, checks that every nested record ends inside the one around it,
-// and gives the headers, the areas and the points as they stand in the file.
+// and gives the headers, the areas, the points and the bitmap as they stand in the file. Texts
+// come back as UTF-8 whichever code page the file names (1252 or 65001); raw_texts keeps them
+// as the file has them.
 
 #include <cstdint>
 #include <stdexcept>
@@ -29,7 +31,17 @@ struct DecodedPoint {
     DecodedAlert alert;
     bool has_comment = false;
     std::string comment;
+    bool has_bitmap_reference = false;
+    std::uint16_t bitmap_reference = 0;        // the number of the bitmap it shows
     std::vector<std::uint16_t> other_records;  // types of nested records not read here
+};
+
+struct DecodedBitmap {
+    std::uint16_t index = 0, height = 0, width = 0, row_size = 0, bits = 0, zero = 0;
+    std::uint32_t pixels_size = 0, header_count = 0, palette_size = 0, transparent = 0,
+                  transparent_used = 0, size_with_header = 0;
+    std::vector<std::uint8_t> pixels;    // row by row from the top, without the padding
+    std::vector<std::uint32_t> palette;  // 0xRRGGBB, from bytes red, green, blue, 0
 };
 
 struct DecodedArea {
@@ -48,6 +60,8 @@ struct DecodedGpi {
     std::uint16_t code_page = 0;
     std::string category;
     std::vector<DecodedArea> areas;
+    bool has_bitmap = false;
+    DecodedBitmap bitmap;
     std::size_t size = 0;
     bool ended = false;  // an End record closes the file exactly
 };
@@ -75,6 +89,8 @@ class GpiDecoder {
         expect(head.type == 1 && !head.extra && head.main_size == 12, "Header2 second");
         file.header2 = std::string(m_bytes.substr(head.main_at, head.main_size));
         file.code_page = u16(head.main_at + 8);
+        expect(file.code_page == 1252 || file.code_page == 65001, "code page 1252 or 65001");
+        m_western = file.code_page == 1252;
         at = head.end;
 
         head = read_head(at, m_bytes.size());
@@ -82,10 +98,22 @@ class GpiDecoder {
         std::size_t inner = head.main_at;
         file.category = lstring(inner, head.end);
         while (inner < head.end) {
-            Head area = read_head(inner, head.end);
-            expect(area.type == 8, "only areas in the POI group");
-            file.areas.push_back(read_area(area));
-            inner = area.end;
+            Head record = read_head(inner, head.end);
+            if (record.type == 5) {
+                expect(record.end == head.end, "the bitmap last in the POI group");
+                // The group's second length leaves out the bitmap, as GPSBabel's do.
+                expect(head.main_at + head.main_size == inner,
+                       "group's main part up to the bitmap");
+                file.has_bitmap = true;
+                file.bitmap = read_bitmap(record);
+            } else {
+                expect(record.type == 8, "only areas and a bitmap in the POI group");
+                file.areas.push_back(read_area(record));
+            }
+            inner = record.end;
+        }
+        if (!file.has_bitmap) {
+            expect(head.main_at + head.main_size == head.end, "group's main part is all of it");
         }
         at = head.end;
 
@@ -150,7 +178,67 @@ class GpiDecoder {
         expect(4u + text_size == size, "one language in the LString");
         std::string text(m_bytes.substr(at + 8, text_size));
         at += 4 + size;
-        return text;
+        raw_texts.push_back(text);
+        return m_western ? utf8_of_windows1252(text) : text;
+    }
+
+    static std::string utf8_of_windows1252(std::string_view text) {
+        static const char32_t kHigh[32] = {
+            0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+        std::string utf8;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            const char32_t code = byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+            if (code < 0x80) {
+                utf8 += static_cast<char>(code);
+            } else if (code < 0x800) {
+                utf8 += static_cast<char>(0xC0 | (code >> 6));
+                utf8 += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                utf8 += static_cast<char>(0xE0 | (code >> 12));
+                utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                utf8 += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        }
+        return utf8;
+    }
+
+    DecodedBitmap read_bitmap(const Head& head) {
+        expect(!head.extra && head.main_size >= 36, "Bitmap with a header");
+        DecodedBitmap bitmap;
+        const std::size_t at = head.main_at;
+        bitmap.index = u16(at);
+        bitmap.height = u16(at + 2);
+        bitmap.width = u16(at + 4);
+        bitmap.row_size = u16(at + 6);
+        bitmap.bits = u16(at + 8);
+        bitmap.zero = u16(at + 10);
+        bitmap.pixels_size = u32(at + 12);
+        bitmap.header_count = u32(at + 16);
+        bitmap.palette_size = u32(at + 20);
+        bitmap.transparent = u32(at + 24);
+        bitmap.transparent_used = u32(at + 28);
+        bitmap.size_with_header = u32(at + 32);
+        expect(bitmap.bits == 8 && bitmap.row_size >= bitmap.width,
+               "an 8-bit bitmap with whole rows");
+        expect(bitmap.pixels_size == std::size_t{bitmap.row_size} * bitmap.height,
+               "the pixels' size");
+        expect(head.main_size == 36 + bitmap.pixels_size + 4 * bitmap.palette_size,
+               "header, pixels and palette fill the record");
+        for (std::size_t y = 0; y < bitmap.height; ++y) {
+            for (std::size_t x = 0; x < bitmap.width; ++x) {
+                bitmap.pixels.push_back(u8(at + 36 + y * bitmap.row_size + x));
+            }
+        }
+        const std::size_t palette_at = at + 36 + bitmap.pixels_size;
+        for (std::size_t i = 0; i < bitmap.palette_size; ++i) {
+            const std::size_t entry = palette_at + 4 * i;
+            bitmap.palette.push_back(std::uint32_t{u8(entry)} << 16 |
+                                     std::uint32_t{u8(entry + 1)} << 8 | u8(entry + 2));
+        }
+        return bitmap;
     }
 
     DecodedArea read_area(const Head& head) {
@@ -194,6 +282,10 @@ class GpiDecoder {
                 point.alert.proximity_metres = u16(inner.main_at);
                 point.alert.speed_centimetres_per_second = u16(inner.main_at + 2);
                 point.alert.constant_bytes = std::string(m_bytes.substr(inner.main_at + 4, 8));
+            } else if (inner.type == 4) {
+                expect(!inner.extra && inner.main_size == 2, "bitmap reference of 2 bytes");
+                point.has_bitmap_reference = true;
+                point.bitmap_reference = u16(inner.main_at);
             } else if (inner.type == 10) {
                 std::size_t text_at = inner.main_at;
                 point.has_comment = true;
@@ -207,7 +299,12 @@ class GpiDecoder {
         return point;
     }
 
+  public:
+    std::vector<std::string> raw_texts;  // every LString's text as the file holds it, in order
+
+  private:
     std::string_view m_bytes;
+    bool m_western = false;
 };
 
 }  // namespace speedvane::testing

@@ -45,7 +45,9 @@ TEST_F(WindowTest, AConversionWithAlsoWriteGpiWritesBothFiles) {
     EXPECT_TRUE(std::filesystem::exists(lists / "Fixed.gpx"));
     const std::string gpi = read_bytes(lists / "Fixed.gpi");
     EXPECT_EQ(gpi.substr(8, 8), "GRMREC00");
-    EXPECT_NE(gpi.find("Camera@30"), std::string::npos);
+    // Shown without its speed tag: the speed alert carries it.
+    EXPECT_NE(gpi.find("Camera"), std::string::npos);
+    EXPECT_EQ(gpi.find("Camera@30"), std::string::npos);
 }
 
 }  // namespace
