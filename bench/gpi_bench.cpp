@@ -156,7 +156,7 @@ int write(std::uint64_t count, const fs::path& gpi, const char* result_log) {
 
 // The same waypoints as GPX with the Proximity in the GpxExtensions v3 form, the one
 // GPSBabel's GPX reader takes.
-int gpx(std::uint64_t count, const fs::path& path) {
+int write_gpx(std::uint64_t count, const fs::path& path) {
     std::ofstream out(path, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"bench\" "
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         return write(std::stoull(argv[2]), argv[3], argc == 5 ? argv[4] : nullptr);
     }
     if (command == "gpx" && argc == 4) {
-        return gpx(std::stoull(argv[2]), argv[3]);
+        return write_gpx(std::stoull(argv[2]), argv[3]);
     }
     return usage();
 }
