@@ -130,7 +130,8 @@ TEST_F(BatchTest, ASecondListOfTheSameOutputNameFailsAndKeepsItsName) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"Fixed.csv.old", "Fixed.gpi", "Fixed.gpx", "Fixed.txt"}));
     EXPECT_NE(lists_folder.read("Fixed.gpx").find("Camera@30"), std::string::npos);
-    EXPECT_NE(lists_folder.read("Fixed.gpi").find("Camera@30"), std::string::npos);
+    // The GPI shows the name without its speed tag, which the speed alert carries.
+    EXPECT_NE(lists_folder.read("Fixed.gpi").find("Camera"), std::string::npos);
     EXPECT_EQ(lists_folder.read("Fixed.txt"), kTwoLines);
 }
 
