@@ -166,10 +166,13 @@ void MainWindow::create_menus() {
 void MainWindow::form_load() {
     m_model.start_up();
     show();
-    if (m_model.startup_messages_held()) {
-        // A box centres itself over the window it belongs to, so it waits until the window is
-        // on the screen: where a window manager places the window, only its first exposure
-        // tells that the place is known.
+    // A box centres itself over the window it belongs to, so the start-up boxes and a run of
+    // given files wait until the window is on the screen: where a window manager places the
+    // window, only its first exposure tells that the place is known.
+    if (windowHandle()->isExposed()) {
+        QMetaObject::invokeMethod(
+            this, [this] { m_model.window_shown(); }, Qt::QueuedConnection);
+    } else {
         windowHandle()->installEventFilter(this);
     }
 }

@@ -32,9 +32,10 @@ void MainWindowModel::start_up() {
 }
 
 void MainWindowModel::window_shown() {
-    if (!m_startup_held) {
+    if (m_window_shown) {
         return;
     }
+    m_window_shown = true;
     m_startup_messages.show_all();
     // Only now: a run that arrives while the boxes are open must not start underneath them.
     m_startup_held = false;
@@ -169,8 +170,9 @@ bool MainWindowModel::convert_files(std::vector<ChosenFile> files) {
 }
 
 void MainWindowModel::run_batch(std::vector<ChosenFile> files) {
-    if (m_startup_held) {
-        // A start-up box is about to open; its event loop must not run the batch underneath it.
+    if (m_startup_held || (!files.empty() && !m_window_shown)) {
+        // A start-up box is about to open (its event loop must not run the batch underneath
+        // it), or the window is not at its place yet for the run's boxes to open over it.
         m_files_after_startup = std::move(files);
         m_run_after_startup = true;
         return;

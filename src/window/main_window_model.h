@@ -68,7 +68,7 @@ class MainWindowModel : private BatchHost {
     // In this order: units "mph", the settings file (check_marks_changed), the two first
     // status lines, the alert table of the current units (table_reloaded). A unit file that
     // cannot be loaded is reported in a message box, held until window_shown. The front end
-    // shows its window afterwards.
+    // shows its window afterwards and calls window_shown once it is at its place.
     void start_up();
 
     // True while message boxes of the start-up wait for window_shown.
@@ -76,7 +76,9 @@ class MainWindowModel : private BatchHost {
 
     // The window is on the screen at its place (for a window manager: its first exposure).
     // Shows the held start-up boxes, each after the last was closed, and then begins a run that
-    // was asked for meanwhile. Does nothing when nothing is held.
+    // was asked for meanwhile. A box opens centred over the window, so files given before
+    // (on the command line, by "Open with") wait for this too, whose error boxes open over the
+    // window as well. Does nothing after the first call.
     void window_shown();
 
     // ---- Commands
@@ -169,6 +171,7 @@ class MainWindowModel : private BatchHost {
 
     HeldMessages m_startup_messages;
     bool m_startup_held = false;
+    bool m_window_shown = false;
     // A run asked for while the start-up boxes were held, with its files (empty: the dialog).
     bool m_run_after_startup = false;
     std::vector<ChosenFile> m_files_after_startup;

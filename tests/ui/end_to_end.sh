@@ -170,6 +170,29 @@ startup_box_opens_over_the_main_window() {
     close_program
 }
 
+# A list given on the command line (as "Open with" gives it) that fails: its error box opens
+# centred over the main window, not at a corner of the screen before the window is placed.
+error_box_of_a_given_list_opens_over_the_main_window() {
+    printf '%s\r\n' '-1.5,51.5,Camera@30' '' >"$lists/Blank.csv"
+    new_program_folder
+    "$program/speedvane" "$lists/Blank.csv" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for "the error box to have the focus" active_window_named "An error has occured"
+    local box main
+    box=$(active_window)
+    main=$(find_window '^Speedvane$')
+    read -r ax ay aw ah <<<"$(geometry "$main")"
+    read -r bx by bw bh <<<"$(geometry "$box")"
+    local dx=$(((bx + bw / 2) - (ax + aw / 2))) dy=$(((by + bh / 2) - (ay + ah / 2)))
+    { [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ]; } ||
+        fail "the error box ($bx,$by ${bw}x$bh) is not centred over the main window ($ax,$ay ${aw}x$ah)"
+    xdotool key Return
+    window=$main
+    wait_for "the main window to have the focus after the box" is_active "$window"
+    close_program
+    [ -f "$lists/Blank.csv" ] || fail "the list that failed lost its name"
+}
+
 # Without a display the window cannot open: one line that says what to do, status 1.
 no_display_says_so() {
     write_list NoDisplay
@@ -189,7 +212,7 @@ passed=()
 for scenario in given_file_converts_at_start ctrl_o_converts_through_the_dialog \
     file_menu_reached_by_keyboard_converts units_chosen_by_keyboard_are_remembered_at_close \
     write_past_the_file_size_limit_is_reported startup_box_opens_over_the_main_window \
-    no_display_says_so; do
+    error_box_of_a_given_list_opens_over_the_main_window no_display_says_so; do
     fail_label=$scenario
     started=${EPOCHREALTIME/./}
     "$scenario"

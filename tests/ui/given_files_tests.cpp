@@ -49,6 +49,8 @@ const std::string kOneFileRun =
 
 TEST_F(GivenFilesTest, DroppedFilesConvertInTheirOrderWithoutTheDialog) {
     start_window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
     const std::string opening = status_text();
     const auto data = urls({QUrl::fromLocalFile(QString::fromStdString(list("B.csv"))),
                             QUrl::fromLocalFile(QString::fromStdString(list("A.csv")))});
@@ -149,7 +151,7 @@ TEST_F(GivenFilesTest, FilesFromTheCommandLineConvertOnceTheWindowIsUp) {
     EXPECT_FALSE(item("menu_select_convert")->isEnabled());
     EXPECT_FALSE(window->convert_files(cli::files_named({path}))) << "a second batch";
 
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->run_under_way(); }, 2000));
 
     EXPECT_EQ(status_text(), opening + kOneFileRun);
     EXPECT_EQ(chooser.shown, 0);
