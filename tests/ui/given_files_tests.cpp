@@ -49,8 +49,6 @@ const std::string kOneFileRun =
 
 TEST_F(GivenFilesTest, DroppedFilesConvertInTheirOrderWithoutTheDialog) {
     start_window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QCoreApplication::processEvents();
     const std::string opening = status_text();
     const auto data = urls({QUrl::fromLocalFile(QString::fromStdString(list("B.csv"))),
                             QUrl::fromLocalFile(QString::fromStdString(list("A.csv")))});

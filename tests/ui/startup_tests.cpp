@@ -67,7 +67,8 @@ TEST_F(StartupTest, MissingUnitFileIsReportedOverTheShownWindowWithItsPath) {
         visible_at_message = window->isVisible();
         status_at_message = status_text();
     };
-    start_window();
+    make_window();
+    window->form_load();
     // The table is in place before the window shows; the box waits for the window.
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(grid()->model()->rowCount(), 0);

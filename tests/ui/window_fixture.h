@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,9 +67,12 @@ class WindowTest : public ::testing::Test {
             },
             pump_clock);
     }
+    // The window started and on the screen, as a user sees it before choosing anything.
     void start_window() {
         make_window();
         window->form_load();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
     }
 
     template <typename T = QObject>
