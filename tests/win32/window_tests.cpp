@@ -3,6 +3,7 @@
 // opens in any of these cases; questions and boxes are the end-to-end test's.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -135,6 +136,43 @@ TEST_F(WindowTest, FixedSizeWindowWithTheControlsAtTheirPlacesInTwips) {
     }
     EXPECT_EQ(window_text(control(IDC_FRAME1)), L"Alert Distance / Time Settings");
     EXPECT_EQ(window_text(control(IDC_FRAME2)), L"Status");
+}
+
+// The text of the tooltip the grid's tooltip window shows over the grid; empty when none.
+std::wstring grid_tooltip(HWND grid) {
+    struct Search {
+        HWND grid;
+        std::wstring text;
+    } search{grid, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& wanted = *reinterpret_cast<Search*>(context);
+            wchar_t class_name[64] = {};
+            GetClassNameW(window, class_name, 64);
+            if (std::wstring(class_name) != TOOLTIPS_CLASSW) {
+                return TRUE;
+            }
+            wchar_t text[256] = {};
+            TOOLINFOW tool{};
+            tool.cbSize = sizeof(tool);
+            tool.lpszText = text;
+            for (int i = 0;
+                 SendMessageW(window, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&tool)); ++i) {
+                if (tool.uId == reinterpret_cast<UINT_PTR>(wanted.grid)) {
+                    wanted.text = text;
+                    return FALSE;
+                }
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.text;
+}
+
+TEST_F(WindowTest, GridCarriesItsTooltip) {
+    open();
+    EXPECT_EQ(grid_tooltip(control(IDC_GRID)), L"Alter distance / time for each speed");
 }
 
 TEST_F(WindowTest, MenusWithAccessKeysShortcutsSeparatorsAndTheSettingsCheckMarks) {
@@ -289,6 +327,88 @@ TEST_F(WindowTest, DropWithAFolderInItIsRefusedWhole) {
     EXPECT_FALSE(std::filesystem::exists(m_folder / "Fixed.gpx"));
     EXPECT_EQ(window_text(control(IDC_TEXT1)), before);
     EXPECT_FALSE(window.model().run_under_way());
+}
+
+// What a timer saw of the window while a run was under way: the window handles its events
+// between the lines of a long list.
+struct DuringRun {
+    HWND window = nullptr;
+    const MainWindowModel* model = nullptr;
+    int ticks = 0;
+    bool grid_enabled = true;
+    bool select_enabled = true;
+    bool units_enabled = true;
+    bool save_enabled = false;
+    bool close_asked = false;
+    // Ticks after the close was asked for, with the status line that says it waits.
+    int ticks_after_close = 0;
+    bool close_held_line = false;
+};
+DuringRun* g_during_run = nullptr;
+
+void CALLBACK look_during_run(HWND, UINT, UINT_PTR, DWORD) {
+    DuringRun& seen = *g_during_run;
+    if (!seen.model->run_under_way()) {
+        return;
+    }
+    ++seen.ticks;
+    const HMENU menu = GetMenu(seen.window);
+    const auto enabled = [menu](UINT id) {
+        return (GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+    };
+    seen.grid_enabled = IsWindowEnabled(GetDlgItem(seen.window, IDC_GRID)) != FALSE;
+    seen.select_enabled = enabled(IDM_SELECT_CONVERT);
+    seen.units_enabled = enabled(IDM_MPH) || enabled(IDM_KPH);
+    seen.save_enabled = enabled(IDM_SAVE_VALUES);
+    if (seen.close_asked) {
+        ++seen.ticks_after_close;
+        const std::wstring status = window_text(GetDlgItem(seen.window, IDC_TEXT1));
+        seen.close_held_line =
+            status.find(L"The window will close when the conversion has finished.") !=
+            std::wstring::npos;
+    } else {
+        // The close box in the middle of the run.
+        seen.close_asked = true;
+        PostMessageW(seen.window, WM_CLOSE, 0, 0);
+    }
+}
+
+TEST_F(WindowTest, StaysLiveDuringALongRunAndClosesWhenItHasEnded) {
+    MainWindow& window = open();
+    {
+        // One point and twenty million comment lines: a second or two of converting.
+        std::ofstream list(m_folder / "Long.csv", std::ios::binary);
+        list << "-1.5,51.5,Camera@30,High Street\r\n";
+        std::string lines;
+        for (std::size_t i = 0; i < 100000; ++i) {
+            lines += ";\r\n";
+        }
+        for (int i = 0; i < 200; ++i) {
+            list << lines;
+        }
+    }
+    DuringRun seen;
+    seen.window = window.handle();
+    seen.model = &window.model();
+    g_during_run = &seen;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &look_during_run);
+    PostMessageW(window.handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(drop_of({m_folder / "Long.csv"})), 0);
+    const bool closed = pump_until([&] { return IsWindow(seen.window) == FALSE; });
+    KillTimer(nullptr, timer);
+    g_during_run = nullptr;
+    ASSERT_GT(seen.ticks, 0) << "no timer message was handled during the run";
+    EXPECT_FALSE(seen.grid_enabled);
+    EXPECT_FALSE(seen.select_enabled);
+    EXPECT_FALSE(seen.units_enabled);
+    EXPECT_TRUE(seen.save_enabled);
+    // The close asked for during the run waited for its end.
+    EXPECT_GT(seen.ticks_after_close, 0);
+    EXPECT_TRUE(seen.close_held_line);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "Long.csv.old"));
+    EXPECT_NE(read_bytes(m_folder / "Long.gpx").find("<Proximity>"), std::string::npos);
+    EXPECT_EQ(read_bytes(m_folder / "settings.ini"), "units=mph\r\nalways=False\r\n");
 }
 
 }  // namespace
