@@ -2,7 +2,8 @@
 # The Windows program (speedvane.exe) under Wine in a real X server, driven with xdotool as the
 # Linux window's end-to-end test is. Scenarios, each with a program folder of its own:
 #   given and dialog: a list named on the command line converted at start, with no start-up
-#     box; one picked in the file-open dialog after Ctrl+O; a distance typed into the grid and
+#     box; one picked in the file-open dialog after Ctrl+O, then two at once; a distance typed
+#     into the grid and
 #     saved with Ctrl+S; KPH and Always Shown chosen by the menus' access keys; a close from
 #     the window manager, and settings.ini byte for byte;
 #   unsaved edits: the close question answered No keeps the window and still writes
@@ -115,6 +116,8 @@ start_display
 new_scenario "given and dialog"
 write_list "$lists/Given.csv"
 write_list "$lists/Fixed.csv"
+write_list "$lists/Mobile.csv"
+write_list "$lists/Red light.csv"
 start_program "$(windows_path "$lists/Given.csv")"
 wait_for "Given.gpx" test -s "$lists/Given.gpx"
 wait_for "Given.csv.old" test -f "$lists/Given.csv.old"
@@ -138,6 +141,21 @@ xdotool key Return
 wait_for "Fixed.gpx" test -s "$lists/Fixed.gpx"
 wait_for "Fixed.csv.old" test -f "$lists/Fixed.csv.old"
 grep -q '<Proximity>' "$lists/Fixed.gpx" || fail "Fixed.gpx holds no proximity distance"
+wait_for "the dialog to close" dialog_gone
+
+# Two lists at once: the dialog goes to their folder, then takes both names in quotes.
+focus_main_window
+xdotool key ctrl+o
+wait_for "the file-open dialog for two lists" dialog_shown
+sleep 1
+xdotool type --delay 20 "$(windows_path "$lists")"
+xdotool key Return
+sleep 1
+xdotool type --delay 20 '"Mobile.csv" "Red light.csv"'
+xdotool key Return
+wait_for "Red light.csv.old" test -f "$lists/Red light.csv.old"
+wait_for "Mobile.csv.old" test -f "$lists/Mobile.csv.old"
+grep -q '<Proximity>' "$lists/Red light.gpx" || fail "Red light.gpx holds no proximity distance"
 wait_for "the dialog to close" dialog_gone
 
 # The grid has the focus again, its current cell the first row's type: two steps right reach
