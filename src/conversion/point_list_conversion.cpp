@@ -222,8 +222,9 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
     if (choices.also_gpi) {
         choices.gpi_category = title_without_extension(ftitle);
         choices.miles_per_hour = miles_per_hour;
-        GpiIconChoice icon = choose_gpi_icon(path_from_utf8(fname), host.delivered_gpi_icon(),
-                                             readable_file_name(file_name_of(gpi_path_for(fname))));
+        GpiIconChoice icon =
+            choose_gpi_icon(path_from_utf8(fname), host.delivered_gpi_icon(),
+                            readable_file_name(file_name_in(path_from_utf8(gpi_path_for(fname)))));
         icon_note = std::move(icon.note);
         choices.gpi_icon = std::move(icon.icon);
         std::optional<std::uint32_t>& last_created = host.last_gpi_creation();
