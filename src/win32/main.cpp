@@ -12,6 +12,7 @@
 #include "cli/console_conversion.h"
 #include "cli/console_units.h"
 #include "cli/given_files.h"
+#include "platform/console.h"
 #include "win32/main_window.h"
 #include "win32/program_folders.h"
 #include "win32/regional_settings.h"
@@ -33,18 +34,8 @@ std::vector<std::string> arguments() {
     return given;
 }
 
-// speedvane.exe is a window program: it writes to the console of the command prompt it was
-// started from, when there is one, in UTF-8.
-void use_parent_console() {
-    if (AttachConsole(ATTACH_PARENT_PROCESS) != FALSE) {
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
-        SetConsoleOutputCP(CP_UTF8);
-    }
-}
-
 int run_on_the_console(const CommandLine& command) {
-    use_parent_console();
+    speedvane::platform::connect_console_output();
     switch (command.action) {
         case CommandLine::Action::Help:
             std::cout << speedvane::cli::help_text() << std::flush;
@@ -61,6 +52,7 @@ int run_on_the_console(const CommandLine& command) {
             break;
     }
     speedvane::cli::Console console(std::cout, std::cerr);
+    console.err_is_terminal = speedvane::platform::standard_error_is_terminal();
     console.notation = speedvane::win32::user_number_notation();
     const speedvane::WallClock clock = speedvane::win32::user_wall_clock();
     console.local_date_time_text = [clock] { return clock.local_text(clock.now()); };

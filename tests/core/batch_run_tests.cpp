@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
+#include "common/file_descriptor.h"
 #include "conversion/batch_run.h"
+#include "platform/file_lock.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
 
@@ -83,11 +81,13 @@ TEST_F(BatchRunTest, LeftoversOfTheRunsTargetsGoTheOthersStay) {
     folder.write(".Fixed-b.gpi.00000000ffff.tmp", "left by a killed run");
     folder.write(".Fixed-b.gpx.abcdefabcdef.tmp", "still being written");
     folder.write(".Other.gpx.0123456789ab.tmp", "another file's");
-    const int held = ::open((folder / ".Fixed-b.gpx.abcdefabcdef.tmp").c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    int error_number = 0;
+    FileDescriptor held(
+        platform::open_entry_no_follow(folder / ".Fixed-b.gpx.abcdefabcdef.tmp", error_number));
+    ASSERT_TRUE(held) << error_number;
+    ASSERT_EQ(platform::try_lock_exclusively(held.get()), platform::LockOutcome::Locked);
     start(host, host.chosen);
-    ::close(held);
+    held.reset();
     EXPECT_EQ(host.fake_dialogs.messages.size(), 0u);
     EXPECT_EQ(folder.listing(),
               ".Fixed-b.gpx.abcdefabcdef.tmp\n.Other.gpx.0123456789ab.tmp\nFixed-a.csv.old\n"

@@ -755,7 +755,7 @@ TEST_F(RefusedFileTest, ListThatCannotBeOpenedIsRefusedWithTheReason) {
          "Error : Access denied: cannot open 'Folder.csv': Is a directory"},
 #if defined(_WIN32)  // Windows finds no such path, where POSIX systems find no folder
         {"path through a regular file", folder / "blocker" / "Fixed.csv",
-         "Error : File not found: 'Fixed.csv'"},
+         "Error : File not found: 'Fixed.csv' is not there: check its name and folder"},
 #else
         {"path through a regular file", folder / "blocker" / "Fixed.csv",
          "Error : Access denied: cannot open 'Fixed.csv': Not a directory"},

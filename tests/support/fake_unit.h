@@ -82,11 +82,12 @@ inline std::string tree_listing(const std::filesystem::path& root,
     std::vector<std::string> lines;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const std::filesystem::path relative = entry.path().lexically_relative(root);
-        if (!except.empty() &&
-            (relative == except || relative.string().rfind(except.string() + "/", 0) == 0)) {
+        // With forward slashes on every system, so that one listing serves them all.
+        if (!except.empty() && (relative == except || relative.generic_string().rfind(
+                                                          except.generic_string() + "/", 0) == 0)) {
             continue;
         }
-        std::string line = relative.string();
+        std::string line = relative.generic_string();
         if (entry.is_regular_file()) {
             std::ifstream in(entry.path(), std::ios::binary);
             line += " " + std::string(std::istreambuf_iterator<char>(in), {});
