@@ -2,19 +2,12 @@
 
 #include <cstdio>
 
+#include "common/blank_text.h"
 #include "common/failure.h"
 #include "conversion/decimal_magnitude.h"
 
 namespace speedvane {
 namespace {
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool holds_letter(std::string_view text) {
     for (char c : text) {
