@@ -211,8 +211,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
         command.action = CommandLine::Action::Version;
         return command;
     }
-    const bool list_units = std::any_of(given.begin(), given.end(),
-                                        [](const auto& entry) { return entry.first == "list-units"; });
+    const bool list_units = std::any_of(
+        given.begin(), given.end(), [](const auto& entry) { return entry.first == "list-units"; });
     if (list_units) {
         if (convert) {
             return usage_error("--list-units and --convert exclude each other");
