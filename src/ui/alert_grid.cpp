@@ -12,12 +12,12 @@
 #include "ui/focus_frame.h"
 #include "ui/info_colours.h"
 #include "ui/twips.h"
+#include "window/grid_columns.h"
 
 namespace speedvane::ui {
 
 namespace {
 
-constexpr std::array<int, kAlertColumnCount> kDesignedWidthTwips = {800, 1200, 1400, 900};
 constexpr int kRowHeightTwips = 240;
 
 }  // namespace
@@ -90,25 +90,12 @@ int AlertGrid::needed_width(int column) const {
 
 void AlertGrid::fit_columns() {
     ensurePolished();
-    std::array<int, kAlertColumnCount> widths{};
-    int needed_total = 0;
-    int designed_total = 0;
+    std::array<int, kAlertColumnCount> needed{};
     for (std::size_t column = 0; column < kAlertColumnCount; ++column) {
-        widths[column] = needed_width(static_cast<int>(column));
-        needed_total += widths[column];
-        designed_total += kDesignedWidthTwips[column];
+        needed[column] = needed_width(static_cast<int>(column));
     }
-    const int room = maximumViewportSize().width();
-    if (needed_total < room) {
-        const int spare = room - needed_total;
-        int shared = 0;
-        for (std::size_t column = 0; column + 1 < kAlertColumnCount; ++column) {
-            const int share = spare * kDesignedWidthTwips[column] / designed_total;
-            widths[column] += share;
-            shared += share;
-        }
-        widths[kAlertColumnCount - 1] += spare - shared;
-    }
+    const std::array<int, kAlertColumnCount> widths =
+        fitted_column_widths(needed, maximumViewportSize().width());
     for (std::size_t column = 0; column < kAlertColumnCount; ++column) {
         setColumnWidth(static_cast<int>(column), widths[column]);
     }

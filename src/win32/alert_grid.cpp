@@ -8,12 +8,12 @@
 
 #include "win32/twips.h"
 #include "win32/wide_text.h"
+#include "window/grid_columns.h"
 
 namespace speedvane::win32 {
 
 namespace {
 
-constexpr std::array<int, kAlertColumnCount> kDesignedWidthTwips = {800, 1200, 1400, 900};
 constexpr int kRowHeightTwips = 240;
 // Room between a cell's text and its left edge, and around a title, in pixels at 96 dpi.
 constexpr int kCellPadding = 3;
@@ -203,15 +203,11 @@ void AlertGrid::cells_changed() {
 }
 
 void AlertGrid::fit_columns() {
-    // Every column as wide as its widest text (title or cell), and the room the grid has left
-    // shared out in the proportions of the designed widths, so that the columns fill the grid:
-    // the designed widths alone are too narrow for titles such as "Distance (Meters)" in
-    // today's fonts. Texts too wide for the grid get a horizontal scroll bar.
+    // What each column's widest text (title or cell) needs, in the grid's font, and the
+    // widths the Qt grid takes from the same rule.
     const HDC dc = GetDC(m_window);
     const HGDIOBJ old = SelectObject(dc, m_font);
-    std::array<int, kAlertColumnCount> widths{};
-    int needed_total = 0;
-    int designed_total = 0;
+    std::array<int, kAlertColumnCount> needed{};
     for (std::size_t column = 0; column < kAlertColumnCount; ++column) {
         const auto at = static_cast<AlertColumn>(column);
         int width = text_width(dc, to_wide(m_table.cell(0, at))) + 2 * scaled(kTitlePadding, m_dpi);
@@ -219,26 +215,13 @@ void AlertGrid::fit_columns() {
             width = std::max(width, text_width(dc, to_wide(m_table.cell(row, at))) +
                                         2 * scaled(kCellPadding, m_dpi));
         }
-        widths[column] = width + 1;  // the grid line
-        needed_total += widths[column];
-        designed_total += kDesignedWidthTwips[column];
+        needed[column] = width + 1;  // the grid line
     }
     SelectObject(dc, old);
     ReleaseDC(m_window, dc);
     RECT client{};
     GetClientRect(m_window, &client);
-    const int room = client.right - client.left;
-    if (needed_total < room) {
-        const int spare = room - needed_total;
-        int shared = 0;
-        for (std::size_t column = 0; column + 1 < kAlertColumnCount; ++column) {
-            const int share = spare * kDesignedWidthTwips[column] / designed_total;
-            widths[column] += share;
-            shared += share;
-        }
-        widths[kAlertColumnCount - 1] += spare - shared;
-    }
-    m_widths = widths;
+    m_widths = fitted_column_widths(needed, client.right - client.left);
 }
 
 int AlertGrid::rows_in_view() const {
