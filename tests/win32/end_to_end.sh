@@ -8,6 +8,8 @@
 #     the window manager, and settings.ini byte for byte;
 #   unsaved edits: the close question answered No keeps the window and still writes
 #     settings.ini, answered Yes ends the program;
+#   error box: a list that cannot be converted is reported in the conversion's error box and
+#     left as it was;
 #   live during a run: a long list shows its progress in the caption, and the About box opens
 #     from the menu in the middle of the run;
 #   one and a half times the density: at 144 dots per inch the window is laid out at 150 %.
@@ -213,6 +215,20 @@ cmp -s "$work/expected-settings.ini" "$program/settings.ini" ||
     fail "settings.ini holds $(od -c "$program/settings.ini" 2>&1)"
 cmp -s "$unit_files/mph.csv" "$program/mph.csv" || fail "the unsaved edit reached mph.csv"
 
+# ---- error box
+new_scenario "error box"
+printf '%s\r\n' '-1.5,51.5,Camera@30' 'not a point' >"$lists/Broken.csv"
+start_program "$(windows_path "$lists/Broken.csv")"
+error_shown() { [ -n "$(find_window '^An error has occured$')" ]; }
+wait_for "the conversion's error box" error_shown
+xdotool key Return
+error_gone() { [ -z "$(find_window '^An error has occured$')" ]; }
+wait_for "the error box to close" error_gone
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the error box"
+{ [ -f "$lists/Broken.csv" ] && [ ! -e "$lists/Broken.gpx" ]; } ||
+    fail "a failed list was changed: $(ls -A "$lists")"
+close_program
+
 # ---- live during a run
 new_scenario "live during a run"
 # One point and forty million comment lines: a few seconds under Wine, long enough for the
@@ -255,8 +271,9 @@ set_density 96
 { [ "$width" -eq 972 ] && [ "$height" -gt 318 ] && [ "$height" -lt 380 ]; } ||
     fail "at 144 dpi the window is $width x $height inside, not 972 wide and 318 high below its menu bar"
 
-echo "PASSED under Wine: a given list converted at start with no start-up box, one through"
-echo "        Ctrl+O and the file dialog, a distance typed and saved with Ctrl+S, KPH and Always"
-echo "        Shown by access keys, settings.ini at close; the close question No and Yes; the"
-echo "        progress caption and the About box during a long run; the layout at 144 dpi"
+echo "PASSED under Wine: a given list converted at start with no start-up box, one and then two"
+echo "        through Ctrl+O and the file dialog, a distance typed and saved with Ctrl+S, KPH and"
+echo "        Always Shown by access keys, settings.ini at close; the close question No and Yes;"
+echo "        the error box of a list that fails; the progress caption and the About box during a"
+echo "        long run; the layout at 144 dpi"
 echo "screenshots: $screenshot ${screenshot%.*}-150.${screenshot##*.}"
