@@ -652,6 +652,9 @@ TEST_F(ListFilesTest, FileSizeLimitBelowTheGpxSizeIsAnErrorNotTheEnd) {
 // either converts whole or fails with both earlier files as they were and no temporary file
 // left; one of the limits stops the GPI file's creation after the GPX file's.
 TEST_F(ListFilesTest, NoFreeDescriptorLeavesNoTemporaryFile) {
+    if (!testing::kDescriptorLimitsWork) {
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    }
     host.gpi = true;
     int descriptors_in_use = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {

@@ -80,6 +80,14 @@ inline constexpr bool kMemoryLimitsWork = false;
 inline constexpr bool kMemoryLimitsWork = true;
 #endif
 
+// UndefinedBehaviorSanitizer's check of an object's dynamic type probes memory through a pipe
+// it makes: with no descriptor free it takes every object for a bad one.
+#if defined(SPEEDVANE_SANITIZED)
+inline constexpr bool kDescriptorLimitsWork = false;
+#else
+inline constexpr bool kDescriptorLimitsWork = true;
+#endif
+
 }  // namespace speedvane::testing
 
 #endif  // !_WIN32
