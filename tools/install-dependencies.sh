@@ -13,6 +13,7 @@ packages=(
     xvfb xauth xdotool xclip imagemagick openbox wmctrl x11-utils fonts-liberation2
     hyperfine time
     dpkg-dev file desktop-file-utils appstream lintian
+    g++-mingw-w64-x86-64-posix googletest wine64 nsis
 )
 run_only=(build-essential cmake ninja-build libexpat1-dev qt6-base-dev qt6-base-dev-tools
           qt6-svg-dev libgl-dev fonts-liberation2)

@@ -50,6 +50,15 @@ if nm -C build/portable/src/libspeedvane_core.a | grep -q '::sse2('; then
 fi
 ctest --preset portable -j "$jobs" --timeout 600 --no-tests=error
 
+# speedvane.exe for Windows, cross-built with MinGW-w64: the core, command-line and window
+# tests under Wine (in a Wine prefix of the build's own), then the program's GPX and GPI files
+# against the Linux build's, byte for byte.
+echo "=== Windows build and tests under Wine ==="
+cmake --preset windows "${checked[@]}"
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs" --timeout 600 --no-tests=error
+tests/windows/same_output.sh build/windows build/default/src/ui/speedvane
+
 # The package as users install it; lintian fails it on any error and lists every warning and
 # note.
 echo "=== Debian package ==="

@@ -38,7 +38,7 @@ PointListFiles::PointListFiles(const std::string& fname, std::string list_name)
       m_list_name(std::move(list_name)),
       m_old_name(readable_file_name(file_name_in(m_old_path))) {
     int error_number = 0;
-    m_list.reset(platform::open_for_reading(fname, error_number));
+    m_list.reset(platform::open_for_reading(m_fname, error_number));
     if (!m_list) {
         if (error_number == ENOENT) {
             throw Failure::because(FailureKind::FileNotFound,

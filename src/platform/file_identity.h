@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/native_file.h"
+#include "platform/path_argument.h"
 
 namespace speedvane::platform {
 
@@ -37,13 +38,19 @@ std::optional<FileIdentity> identity_of(NativeFile file) noexcept;
 // The identity of the file a path names, links followed; nullopt with error set on failure
 // (ENOENT when there is no such file).
 std::optional<FileIdentity> identity_at(const std::filesystem::path& path, int& error) noexcept;
+template <Text T>
+std::optional<FileIdentity> identity_at(const T&, int&) = delete;
 
 // The identity of the entry a path names itself, a last link not followed.
 std::optional<FileIdentity> entry_identity_at(const std::filesystem::path& path,
                                               int& error) noexcept;
+template <Text T>
+std::optional<FileIdentity> entry_identity_at(const T&, int&) = delete;
 
 // The kind of entry at path (a link is Other); Missing also when a folder on the way is
 // missing. Any other failure sets error and answers Other.
 EntryKind entry_kind_at(const std::filesystem::path& path, int& error) noexcept;
+template <Text T>
+EntryKind entry_kind_at(const T&, int&) = delete;
 
 }  // namespace speedvane::platform

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/native_file.h"
+#include "platform/path_argument.h"
 
 namespace speedvane::platform {
 
@@ -25,6 +26,8 @@ struct KeptAttributes {
 // The attributes of the regular file at path, a link not followed; nullopt for anything else.
 std::optional<KeptAttributes> attributes_of_regular_file(
     const std::filesystem::path& path) noexcept;
+template <Text T>
+std::optional<KeptAttributes> attributes_of_regular_file(const T&) = delete;
 
 // Gives the open new file the attributes; where the owner may not be given, the file keeps at
 // least the group where that may be, else its writer's own, as any new file of theirs.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/path_argument.h"
+
 namespace speedvane::platform {
 
 // The system's own handle of an open file: a descriptor on POSIX systems, a HANDLE on Windows.
@@ -25,16 +27,22 @@ int close_file(NativeFile file) noexcept;
 // device (reads then wait as usual); a terminal never becomes the program's own. kNoFile on
 // failure, with error set.
 NativeFile open_for_reading(const std::filesystem::path& path, int& error) noexcept;
+template <Text T>
+NativeFile open_for_reading(const T&, int&) = delete;
 
 // Opens an existing entry to inspect and lock it, not following a link, and without blocking
 // on a device or a pipe that has no writer; kNoFile on failure, with error set.
 NativeFile open_entry_no_follow(const std::filesystem::path& path, int& error) noexcept;
+template <Text T>
+NativeFile open_entry_no_follow(const T&, int&) = delete;
 
 // Creates a new file to write, failing with EEXIST when the name is taken (by anything, a
 // link included). private_file: readable and writable by its owner alone until it is given
 // the attributes it keeps; otherwise as the user's new files are.
 NativeFile create_new_file(const std::filesystem::path& path, bool private_file,
                            int& error) noexcept;
+template <Text T>
+NativeFile create_new_file(const T&, bool, int&) = delete;
 
 // A second handle of the same open file, for a reader that keeps it past its opener.
 NativeFile duplicate_file(NativeFile file, int& error) noexcept;
@@ -68,5 +76,7 @@ int cut_to_length(NativeFile file, std::uint64_t length) noexcept;
 // Opens a file to read through the C library, as the field reader reads; nullptr on failure,
 // with error set.
 std::FILE* open_stdio_for_reading(const std::filesystem::path& path, int& error) noexcept;
+template <Text T>
+std::FILE* open_stdio_for_reading(const T&, int&) = delete;
 
 }  // namespace speedvane::platform
