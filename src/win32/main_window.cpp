@@ -158,9 +158,7 @@ void MainWindow::open(int show_command, std::vector<ChosenFile> given_files) {
                                CW_USEDEFAULT, nullptr, m_menu, m_instance, this);
     m_loop.emplace(m_window, m_shortcuts);
     m_dialogs.set_owner(m_window);
-    const SIZE size = window_size(m_dpi);
-    SetWindowPos(m_window, nullptr, 0, 0, size.cx, size.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    fit_client_area(nullptr);
 
     m_model.start_up();
     run_state_changed(m_model.run_state());
@@ -229,14 +227,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 return 0;
             }
             break;
-        case WM_DPICHANGED: {
+        case WM_DPICHANGED:
             apply_density(HIWORD(wparam));
-            const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-            const SIZE size = window_size(m_dpi);
-            SetWindowPos(m_window, nullptr, suggested->left, suggested->top, size.cx, size.cy,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            fit_client_area(reinterpret_cast<const RECT*>(lparam));
             return 0;
-        }
         case kCallSoonMessage:
             run_queued_calls();
             return 0;
@@ -255,6 +249,29 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             break;
     }
     return DefWindowProcW(m_window, message, wparam, lparam);
+}
+
+void MainWindow::fit_client_area(const RECT* place) {
+    const SIZE size = window_size(m_dpi);
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (place == nullptr) {
+        flags |= SWP_NOMOVE;
+    }
+    SetWindowPos(m_window, nullptr, place != nullptr ? place->left : 0,
+                 place != nullptr ? place->top : 0, size.cx, size.cy, flags);
+    // The frame and menu bar as they came out (a menu bar in two rows, a frame drawn at another
+    // density than the one asked for) may leave another client area: corrected once.
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const int wider = twips(kClientWidth, m_dpi) - client.right;
+    const int higher = twips(kClientHeight, m_dpi) - client.bottom;
+    if (wider != 0 || higher != 0) {
+        RECT outside{};
+        GetWindowRect(m_window, &outside);
+        SetWindowPos(m_window, nullptr, 0, 0, outside.right - outside.left + wider,
+                     outside.bottom - outside.top + higher,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void MainWindow::create_controls() {

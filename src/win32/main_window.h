@@ -54,6 +54,8 @@ class MainWindow final : public WindowView, private PointListChooser {
     void create_controls();
     void apply_density(UINT dpi);
     void layout_controls();
+    // The window sized for its client area at the density, at place when given.
+    void fit_client_area(const RECT* place);
     void command(int id);
     void files_dropped(HDROP drop);
     void run_queued_calls();

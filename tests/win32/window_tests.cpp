@@ -138,6 +138,31 @@ TEST_F(WindowTest, FixedSizeWindowWithTheControlsAtTheirPlacesInTwips) {
     EXPECT_EQ(window_text(control(IDC_FRAME2)), L"Status");
 }
 
+TEST_F(WindowTest, MovedToADenserMonitorTheWindowIsLaidOutAgain) {
+    const MainWindow& window = open();
+    // What Windows sends when the window moves to a monitor of 144 dots per inch: the new
+    // density, and a place for the window.
+    RECT suggested{10, 10, 1000, 400};
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+    pump();
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    EXPECT_EQ(client.right, twips(9720, 144));
+    EXPECT_EQ(client.bottom, twips(3180, 144));
+    const RECT grid = place_of(IDC_GRID);
+    EXPECT_EQ(grid.left, twips(180, 144));
+    EXPECT_EQ(grid.right - grid.left, twips(4635, 144));
+    const RECT status = place_of(IDC_TEXT1);
+    EXPECT_EQ(status.top, twips(300, 144));
+    EXPECT_EQ(status.bottom - status.top, twips(2655, 144));
+    // The grid's font follows: 8.25 points are 17 pixels at 144 dots per inch.
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control(IDC_GRID), WM_GETFONT, 0, 0));
+    LOGFONTW described{};
+    ASSERT_NE(GetObjectW(font, sizeof(described), &described), 0);
+    EXPECT_EQ(described.lfHeight, -MulDiv(825, 144, 7200));
+}
+
 // The text of the tooltip the grid's tooltip window shows over the grid; empty when none.
 std::wstring grid_tooltip(HWND grid) {
     struct Search {
