@@ -45,6 +45,7 @@ class PointListConverter {
           m_always_shown(always_shown),
           m_memo(host.alert_table(), ftitle, host.number_notation(), miles_per_hour),
           m_outputs(outputs),
+          m_coordinates_wanted(outputs.gpi_path().has_value()),
           m_alert_table_file(host.alert_table_file_name()) {
         if (auto speed = speed_in_title(ftitle)) {
             m_title_speed_text.start() = std::move(*speed);
@@ -93,9 +94,11 @@ class PointListConverter {
         Waypoint waypoint;
         waypoint.lat = point.lat;
         waypoint.lon = point.lon;
-        // Checked above as plain decimal numbers, so the reading cannot fail.
-        waypoint.latitude = parse_plain_decimal(point.lat.text()).value_or(0);
-        waypoint.longitude = parse_plain_decimal(point.lon.text()).value_or(0);
+        if (m_coordinates_wanted) {
+            // Checked above as plain decimal numbers, so the reading cannot fail.
+            waypoint.latitude = parse_plain_decimal(point.lat.text()).value_or(0);
+            waypoint.longitude = parse_plain_decimal(point.lon.text()).value_or(0);
+        }
         waypoint.plain = shape.plain;
         if (point.field_count == 2) {
             waypoint.bare = true;
@@ -187,6 +190,10 @@ class PointListConverter {
     LineNormaliser m_normaliser;
     ProximityMemo m_memo;
     ListOutputs& m_outputs;
+    // Only the GPI file takes the coordinates as numbers: a list without one is not slowed
+    // by reading them (two readings a line took a GPX-only conversion of a million lines from
+    // 118 to 168 ms of processor time).
+    bool m_coordinates_wanted;
     RebuiltLine m_title_speed_text;
     PaddedLine m_title_speed;  // empty when the title names no speed
     PointsBySpeed m_unknown_speed_used;

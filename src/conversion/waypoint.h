@@ -21,10 +21,12 @@ namespace speedvane {
 // Beside the texts, which the GPX file keeps exactly, it carries the values read from them
 // once, for writers that need numbers: the coordinates, the Proximity in metres, the speed.
 struct Waypoint {
-    PaddedLine lat;        // as written in the list, checked to lie within -90..90
-    PaddedLine lon;        // as written in the list, checked to lie within -180..180 (180 excluded)
-    double latitude = 0;   // degrees: lat read as a number
-    double longitude = 0;  // degrees: lon read as a number
+    PaddedLine lat;  // as written in the list, checked to lie within -90..90
+    PaddedLine lon;  // as written in the list, checked to lie within -180..180 (180 excluded)
+    // Degrees: lat and lon read as numbers, when an output of the list takes numbers (the GPI
+    // file); 0 otherwise.
+    double latitude = 0;
+    double longitude = 0;
     bool bare = false;
 
     // The name the GPX file shows is name_text, then, for the Always Shown copy, '-' and the

@@ -42,7 +42,8 @@ class Cursor {
         u32(static_cast<std::uint32_t>(lstring_size(size) - 4));
         bytes("EN");
         u16(static_cast<std::uint16_t>(size));
-        if (form == TextForm::Utf8) {
+        // A text as long in Windows-1252 as in UTF-8 is plain ASCII, the same bytes.
+        if (form == TextForm::Utf8 || size == text.size()) {
             bytes(text);
         } else {
             m_at = write_windows1252(text, m_at);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace speedvane::gpi {
 namespace {
@@ -60,8 +61,17 @@ char32_t next_code(std::string_view text, std::size_t& at, bool& valid) {
 }  // namespace
 
 std::optional<std::size_t> windows1252_length(std::string_view utf8) {
-    std::size_t length = 0;
+    // Most texts are plain ASCII, the same bytes in both forms: eight bytes are tested at once
+    // for a set top bit (SWAR), and only a text with one is decoded.
     std::size_t at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, utf8.data() + at, sizeof word);
+        if ((word & 0x8080808080808080u) != 0) {
+            break;
+        }
+    }
+    std::size_t length = at;
     while (at < utf8.size()) {
         // Plain ASCII, the common case, a byte at a time without decoding.
         if (static_cast<unsigned char>(utf8[at]) < 0x80) {
