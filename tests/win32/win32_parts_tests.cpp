@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+
 #include "win32/open_file_dialog.h"
+#include "win32/program_folders.h"
 #include "win32/twips.h"
 #include "win32/wide_text.h"
 
@@ -81,6 +86,46 @@ TEST(TwipsTest, FifteenTwipsAPixelAt96DotsPerInch) {
     EXPECT_EQ(twips(3180, 96), 212);
     EXPECT_EQ(twips(9720, 192), 1296);
     EXPECT_EQ(twips(4815, 144), 482);  // 481.5 rounds up
+}
+
+// An executable's folder of its own, with or without a delivered unit file beside it.
+class ProgramFoldersTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device device;
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("speedvane-folders-" + std::to_string(device()) + std::to_string(device()));
+        std::filesystem::create_directories(m_folder / "program");
+    }
+    void TearDown() override {
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    std::filesystem::path m_folder;
+};
+
+TEST_F(ProgramFoldersTest, AUnitFileBesideTheExecutableKeepsEverythingThere) {
+    const std::filesystem::path program = m_folder / "program";
+    std::ofstream(program / "kph.csv") << "";
+    const ProgramFolders folders = program_folders_for(program, m_folder / "AppData");
+    EXPECT_EQ(folders.settings, program);
+    ASSERT_EQ(folders.unit_files.size(), 1u);
+    EXPECT_EQ(folders.unit_files[0], program);
+}
+
+TEST_F(ProgramFoldersTest, InstalledKeepsTheUsersFilesInAppDataAndReadsTheDeliveredTables) {
+    const std::filesystem::path program = m_folder / "program";
+    const ProgramFolders folders = program_folders_for(program, m_folder / "AppData");
+    EXPECT_EQ(folders.settings, m_folder / "AppData" / "Speedvane");
+    ASSERT_EQ(folders.unit_files.size(), 2u);
+    EXPECT_EQ(folders.unit_files[0], m_folder / "AppData" / "Speedvane");
+    EXPECT_EQ(folders.unit_files[1], program / "tables");
+    EXPECT_EQ(folders.unit_file_to_save("mph.csv"), m_folder / "AppData" / "Speedvane" / "mph.csv");
+}
+
+TEST_F(ProgramFoldersTest, WithoutAnAppDataFolderEverythingStaysBesideTheExecutable) {
+    const std::filesystem::path program = m_folder / "program";
+    EXPECT_EQ(program_folders_for(program, {}).settings, program);
 }
 
 }  // namespace
