@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Speedvane need, when any
-# is missing: everything for the tests, or only what running (--run-only) or packaging
-# (--package) needs. Uses sudo when not run as root.
+# is missing: everything for the tests, or only what running (--run-only), packaging
+# (--package) or the Windows downloads (--package-windows) need. Uses sudo when not run as
+# root.
 set -euo pipefail
 
 packages=(
@@ -22,6 +23,8 @@ case "${1:-}" in
     # The Debian package: dpkg-shlibdeps finds its dependencies, and CPack uses file to tell
     # which installed files are programs.
     --package) packages=("${run_only[@]}" dpkg-dev file) ;;
+    # The Windows zip and installer: the cross compiler and NSIS.
+    --package-windows) packages=(cmake ninja-build g++-mingw-w64-x86-64-posix nsis) ;;
 esac
 
 missing=()

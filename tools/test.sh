@@ -65,6 +65,9 @@ echo "=== Debian package ==="
 cmake --preset package "${checked[@]}" >/dev/null
 tools/package.sh
 lintian --fail-on error --display-info build/package/speedvane_*.deb
+# The Windows zip unpacked and the installer and uninstaller run silently, under Wine.
+echo "=== Windows zip and installer under Wine ==="
+tests/windows/packages.sh build/package
 
 echo "=== fuzzing, ${SPEEDVANE_FUZZ_SECONDS:-10} s a target ==="
 # tools/fuzz.sh and tools/soak.sh configure the fuzz preset again, which keeps this choice.

@@ -64,7 +64,8 @@ check() {
     linux_files=$(cd "$work/linux/lists" && ls)
     windows_files=$(cd "$work/windows/lists" && ls)
     if [ "$linux_files" != "$windows_files" ]; then
-        echo "FAILED: $name: the files differ: Linux" $linux_files "- Windows" $windows_files
+        echo "FAILED: $name: the files differ: Linux ${linux_files//$'\n'/ }," \
+            "Windows ${windows_files//$'\n'/ }"
         failures=$((failures + 1))
         return
     fi

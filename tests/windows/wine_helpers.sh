@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows build's scripts: Wine, quiet and without a window, in a prefix of the
 # build's own (WINEPREFIX), made on first use.
 #
