@@ -152,10 +152,26 @@ Failure is_a_folder(const std::string& name) {
 
 // Puts the written file in place of its target. Each step is one rename in the same folder; a
 // target that turned into a folder since begin() is left as it is.
-Placement place(ReplacementFile& file, const std::string& name) {
+// The last file of a commit is never undone, and takes one plain rename (an exchange and
+// the removal of the earlier file after it cost a large file's removal on top).
+Placement place(ReplacementFile& file, const std::string& name, bool may_be_undone) {
     const fs::path& target = file.target_path();
     const fs::path& temporary = file.temporary_path();
     int error_number = 0;
+    if (!may_be_undone) {
+        if (platform::entry_kind_at(target, error_number) == platform::EntryKind::Folder) {
+            throw is_a_folder(name);
+        }
+        // A folder made since is not replaced either: the rename fails (EISDIR).
+        error_number = platform::replace_by_rename(temporary, target);
+        if (error_number == EISDIR) {
+            throw is_a_folder(name);
+        }
+        if (error_number != 0) {
+            throw cannot_replace(name, error_number);
+        }
+        return Placement::Replaced;
+    }
     // Two rounds: the target may come or go between the look and the rename.
     for (int attempt = 0; attempt < 2; ++attempt) {
         error_number = 0;
@@ -226,7 +242,8 @@ void ListOutputs::commit() {
     std::vector<Placement> placed;
     try {
         for (const Output& output : outputs) {
-            placed.push_back(place(*output.file, *output.name));
+            const bool last = placed.size() + 1 == outputs.size();
+            placed.push_back(place(*output.file, *output.name, !last));
         }
     } catch (const Failure& failure) {
         std::string left;
