@@ -298,6 +298,18 @@ TEST_F(WindowTest, KeysTypedIntoTheGridEditTheCurrentCell) {
     EXPECT_EQ(window.model().table().cell(2, AlertColumn::Distance), "2332");
 }
 
+TEST_F(WindowTest, TabMovesTheFocusFromTheGridToTheStatusBox) {
+    MainWindow& window = open();
+    SetForegroundWindow(window.handle());
+    SetFocus(control(IDC_GRID));
+    ASSERT_EQ(GetFocus(), control(IDC_GRID));
+    // The window's own loop, as in a turn of a run: the dialog keys come before the grid.
+    PostMessageW(control(IDC_GRID), WM_KEYDOWN, VK_TAB, 0);
+    static_cast<WindowView&>(window).handle_pending_events();
+    EXPECT_EQ(GetFocus(), control(IDC_TEXT1));
+    EXPECT_FALSE(window.model().unsaved_edits());
+}
+
 // A drop as the shell makes it: a DROPFILES block followed by the wide names, each ended by a
 // NUL, and an empty name at the end.
 HDROP drop_of(const std::vector<std::filesystem::path>& files) {
