@@ -6,6 +6,7 @@
 #include <QStyleOptionHeader>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "alerts/table_editing.h"
 #include "ui/alert_table_model.h"
@@ -35,20 +36,24 @@ AlertGrid::AlertGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
+    follow_font(font(), 1.0);
+    setPalette(with_info_colours(palette(), false));
+}
+
+void AlertGrid::follow_font(const QFont& window_font, double scale) {
     // The grid's font is "MS Sans Serif" at 8.25 points, the font of the designed layout, for
     // the title row too (a header takes the toolkit's header font otherwise). Where it is
     // missing, the sans serif fonts closest to it in width, then the system's own.
-    QFont grid_font = font();
+    QFont grid_font = window_font;
     grid_font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                            QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                            QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
-                           grid_font.family()});
-    grid_font.setPointSizeF(8.25);
+                           window_font.family()});
+    grid_font.setPointSizeF(8.25 * scale);
     setFont(grid_font);
     horizontalHeader()->setFont(grid_font);
-    verticalHeader()->setDefaultSectionSize(
-        std::max(twips(kRowHeightTwips), fontMetrics().height() + 3));
-    setPalette(with_info_colours(palette(), false));
+    verticalHeader()->setDefaultSectionSize(std::max(
+        static_cast<int>(std::lround(twips(kRowHeightTwips) * scale)), fontMetrics().height() + 3));
 }
 
 void AlertGrid::apply_column_layout(AlertTableModel& model) {

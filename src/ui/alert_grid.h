@@ -35,6 +35,11 @@ class AlertGrid : public QTableView {
     // scroll bar rather than being cut.
     void fit_columns();
 
+    // The grid's font for a window in the given font: "MS Sans Serif" (or the sans serif font
+    // closest to it) at 8.25 points times scale, the ratio of the window's font to the 9 points
+    // the layout is drawn for, so that a larger system font gives a larger grid as well.
+    void follow_font(const QFont& window_font, double scale);
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

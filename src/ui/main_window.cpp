@@ -9,8 +9,12 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -33,8 +37,43 @@ namespace {
 constexpr int kClientWidth = 9720;
 constexpr int kClientHeight = 3180;
 
-QRect twips_rect(int left, int top, int width, int height) {
-    return QRect(twips(left), twips(top), twips(width), twips(height));
+// The layout in twips is drawn for a system font of 9 points; a larger font (many desktops use
+// 10 or 11 points) scales every place and size by its ratio to that, so that the window keeps
+// its proportions and a fixed size of its own for each font.
+constexpr double kDesignedFontPoints = 9.0;
+
+double font_points(const QFont& font) {
+    if (font.pointSizeF() > 0) {
+        return font.pointSizeF();
+    }
+    return font.pixelSize() * 72.0 / 96.0;  // a font given in pixels, at the 96 dpi of twips
+}
+
+double layout_scale(const QFont& font) {
+    return std::max(1.0, font_points(font) / kDesignedFontPoints);
+}
+
+int scaled_twips(int value, double scale) {
+    return static_cast<int>(std::lround(twips(value) * scale));
+}
+
+QRect twips_rect(int left, int top, int width, int height, double scale) {
+    return QRect(scaled_twips(left, scale), scaled_twips(top, scale), scaled_twips(width, scale),
+                 scaled_twips(height, scale));
+}
+
+// The first row below a frame's caption, from the style and the frame's font.
+int caption_bottom(const QGroupBox& frame) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&frame);
+    option.text = frame.title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.lineWidth = 1;
+    option.textAlignment = frame.alignment();
+    const QRect label = frame.style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                      QStyle::SC_GroupBoxLabel, &frame);
+    // The first row below the caption; without a label from the style, below a line of text.
+    return label.isValid() ? label.bottom() + 1 : frame.fontMetrics().height();
 }
 
 // The local files of a drag, in its order; nothing when any of it is not a file on this
@@ -91,17 +130,14 @@ MainWindow::~MainWindow() {
 
 void MainWindow::create_controls() {
     auto* client = new QWidget(this);
-    client->setFixedSize(twips(kClientWidth), twips(kClientHeight));
     setCentralWidget(client);
 
     m_frame1 = new QGroupBox(QStringLiteral("Alert Distance / Time Settings"), client);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(twips_rect(60, 60, 4815, 3075));
 
     m_table_model = new AlertTableModel(m_model.table(), this);
     m_grid = new AlertGrid(m_frame1);
     m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
-    m_grid->setGeometry(twips_rect(120, 240, 4635, 2715));
     m_grid->setToolTip(QStringLiteral("Alter distance / time for each speed"));
     m_grid->setModel(m_table_model);
     m_table_model->set_cell_background(m_grid->palette().brush(QPalette::ToolTipBase));
@@ -111,11 +147,50 @@ void MainWindow::create_controls() {
 
     m_frame2 = new QGroupBox(QStringLiteral("Status"), client);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(twips_rect(4980, 60, 4695, 3075));
 
     m_status_box = new StatusBox(m_frame2);
     m_status_box->setObjectName(QStringLiteral("Text1"));
-    m_status_box->setGeometry(twips_rect(120, 240, 4455, 2655));
+    lay_out_controls();
+}
+
+// The places of the designed layout in twips, scaled for the window's font, and the grid and
+// the status box moved down where a frame's caption needs more room than the 240 twips above
+// them (a taller font, or a style that draws its captions higher); the frames and the window
+// grow by as much, so that nothing overlaps. The grid's font keeps its designed ratio to the
+// window's, 8.25 points beside 9.
+void MainWindow::lay_out_controls() {
+    const double scale = layout_scale(font());
+    m_grid->follow_font(font(), scale);
+
+    const int designed_top = scaled_twips(240, scale);
+    const int content_top =
+        std::max({designed_top, caption_bottom(*m_frame1), caption_bottom(*m_frame2)});
+    const int grow = content_top - designed_top;
+
+    QRect frame1 = twips_rect(60, 60, 4815, 3075, scale);
+    QRect frame2 = twips_rect(4980, 60, 4695, 3075, scale);
+    QRect grid = twips_rect(120, 240, 4635, 2715, scale);
+    QRect text = twips_rect(120, 240, 4455, 2655, scale);
+    frame1.setHeight(frame1.height() + grow);
+    frame2.setHeight(frame2.height() + grow);
+    grid.moveTop(content_top);
+    text.moveTop(content_top);
+
+    m_frame1->setGeometry(frame1);
+    m_grid->setGeometry(grid);
+    m_frame2->setGeometry(frame2);
+    m_status_box->setGeometry(text);
+    centralWidget()->setFixedSize(scaled_twips(kClientWidth, scale),
+                                  scaled_twips(kClientHeight, scale) + grow);
+    m_grid->fit_columns();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
+        m_grid != nullptr) {
+        lay_out_controls();
+    }
 }
 
 QAction* MainWindow::add_item(QMenu* menu, WindowCommand command, const char* name,

@@ -58,9 +58,13 @@ class MainWindow : public QMainWindow, private WindowView {
     void dropEvent(QDropEvent* event) override;
     // Waits for the window's first exposure before the start-up boxes show.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A new font or style lays the controls out again.
+    void changeEvent(QEvent* event) override;
 
   private:
     void create_controls();
+    // Places the frames, the grid and the status box for the fonts in use (see main_window.cpp).
+    void lay_out_controls();
     void create_menus();
     QAction* add_item(QMenu* menu, WindowCommand command, const char* name, const char* text,
                       const QKeySequence& shortcut = {});

@@ -13,7 +13,8 @@ TEST_F(WindowTest, WindowHasItsCaptionIconAndFixedSize) {
     EXPECT_EQ(window->objectName(), "Form1");
     EXPECT_EQ(window->windowTitle(), "Speedvane");
     EXPECT_FALSE(window->windowIcon().isNull());
-    EXPECT_EQ(window->centralWidget()->size(), QSize(648, 212));  // 9720 x 3180 twips
+    // 9720 x 3180 twips, and one pixel more for the captions of a 9-point font (below).
+    EXPECT_EQ(window->centralWidget()->size(), QSize(648, 213));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -28,10 +29,12 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThem) {
         const char* container;
         QRect geometry;  // pixels at 96 dpi
     };
-    for (const Placed& c : {Placed{"Frame1", nullptr, QRect(4, 4, 321, 205)},
-                            Placed{"MSFlexGrid1", "Frame1", QRect(8, 16, 309, 181)},
-                            Placed{"Frame2", nullptr, QRect(332, 4, 313, 205)},
-                            Placed{"Text1", "Frame2", QRect(8, 16, 297, 177)}}) {
+    // The places in twips at 96 dpi, but for the captions: with the test's 9-point font they
+    // take 17 pixels, one more than the 240 twips above the grid and the status box.
+    for (const Placed& c : {Placed{"Frame1", nullptr, QRect(4, 4, 321, 206)},
+                            Placed{"MSFlexGrid1", "Frame1", QRect(8, 17, 309, 181)},
+                            Placed{"Frame2", nullptr, QRect(332, 4, 313, 206)},
+                            Placed{"Text1", "Frame2", QRect(8, 17, 297, 177)}}) {
         QWidget* control = find<QWidget>(c.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), c.geometry) << c.name;
