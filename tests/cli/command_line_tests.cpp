@@ -176,6 +176,21 @@ TEST_F(CommandLineTest, HelpAndVersionNeedNoDisplay) {
     expect_program_folder_unchanged();
 }
 
+// The manual page, the package's changelog and the metainfo give the version --version shows.
+TEST_F(CommandLineTest, EveryPlaceGivesTheOneVersion) {
+    const Finished version = run({"--version"});
+    ASSERT_EQ(version.out.rfind("Speedvane ", 0), 0u);
+    const std::string shown = version.out.substr(10, version.out.size() - 11);
+    const std::string manual = read_bytes(fs::path(SPEEDVANE_SOURCE_DIR) / "packaging/speedvane.1");
+    EXPECT_EQ(manual.substr(0, manual.find('\n')),
+              ".TH SPEEDVANE 1 \"December 2026\" \"Speedvane " + shown + "\" \"User Commands\"");
+    const std::string changelog = read_bytes(fs::path(SPEEDVANE_PACKAGING_DIR) / "changelog");
+    EXPECT_EQ(changelog.rfind("speedvane (" + shown + ") ", 0), 0u) << changelog;
+    const std::string metainfo =
+        read_bytes(fs::path(SPEEDVANE_PACKAGING_DIR) / "org.example.Speedvane.metainfo.xml");
+    EXPECT_NE(metainfo.find("<release version=\"" + shown + "\""), std::string::npos);
+}
+
 TEST_F(CommandLineTest, WorkedExampleConvertsToTheGoldenFile) {
     lists.write("Fixed.csv", kWorkedExample);
     // The settings file says kph and Always Shown; the options say otherwise for this run.
