@@ -79,8 +79,11 @@ void GpiWriter::write(TextBlock& out, const std::function<void()>& written) {
             }
             const StoredPoi& point = points[at];
             const PoiStore::Texts texts = m_store.texts(point);
+            // Texts that take no fewer bytes in Windows-1252 are plain ASCII, the same bytes in
+            // either form: they are copied without a second look.
+            const TextForm texts_form = point.western_saving == 0 ? TextForm::Utf8 : form;
             append_waypoint(out, point.latitude, point.longitude, texts.name, texts.comment,
-                            point.alert, form, icon);
+                            point.alert, texts_form, icon);
             written();
         }
     }

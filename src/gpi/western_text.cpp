@@ -63,12 +63,22 @@ char32_t next_code(std::string_view text, std::size_t& at, bool& valid) {
 std::optional<std::size_t> windows1252_length(std::string_view utf8) {
     // Most texts are plain ASCII, the same bytes in both forms: eight bytes are tested at once
     // for a set top bit (SWAR), and only a text with one is decoded.
+    constexpr std::uint64_t kTopBits = 0x8080808080808080u;
     std::size_t at = 0;
     for (; at + 8 <= utf8.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, utf8.data() + at, sizeof word);
-        if ((word & 0x8080808080808080u) != 0) {
+        if ((word & kTopBits) != 0) {
             break;
+        }
+    }
+    if (utf8.size() - at < 8) {
+        std::uint64_t rest = 0;
+        if (at < utf8.size()) {
+            std::memcpy(&rest, utf8.data() + at, utf8.size() - at);
+        }
+        if ((rest & kTopBits) == 0) {
+            return utf8.size();
         }
     }
     std::size_t length = at;
