@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "common/failure.h"
+#include "common/file_descriptor.h"
 #include "gps_unit/volume_calls.h"
 
 namespace speedvane::gps_unit {
@@ -23,32 +24,9 @@ std::string shown(const std::filesystem::path& path) {
     throw Failure(kind, what + ": " + system_error_text(error_number));
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~Descriptor() {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_descriptor; }
-    // Closes, giving close's error number or 0: on some file systems (FAT over USB, FUSE)
-    // the last write error shows only here.
-    int close() {
-        const int result = ::close(m_descriptor);
-        m_descriptor = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-  private:
-    int m_descriptor;
-};
-
 void flush_folder_of(const std::filesystem::path& folder) {
-    Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (descriptor.get() < 0) {
+    FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!descriptor) {
         fail(FailureKind::WriteError, "cannot open the folder " + shown(folder), errno);
     }
     // Some file systems cannot flush a folder (EINVAL); their entries are then written with
@@ -93,9 +71,9 @@ class PosixVolumeCalls final : public VolumeCalls {
     }
 
     void write_new_file(const std::filesystem::path& file, std::string_view bytes) override {
-        Descriptor descriptor(
+        FileDescriptor descriptor(
             ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-        if (descriptor.get() < 0) {
+        if (!descriptor) {
             fail(errno == EACCES || errno == EROFS || errno == EPERM ? FailureKind::AccessDenied
                                                                      : FailureKind::WriteError,
                  "cannot create " + shown(file), errno);
@@ -120,8 +98,8 @@ class PosixVolumeCalls final : public VolumeCalls {
     }
 
     std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) override {
-        Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (descriptor.get() < 0) {
+        FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!descriptor) {
             fail(FailureKind::ReadError, "cannot read back " + shown(file), errno);
         }
         // The pages are clean after fsync, so they can go, and the read below reaches the

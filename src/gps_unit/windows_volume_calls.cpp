@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/file_descriptor.h"
 #include "common/path_text.h"
 #include "gps_unit/volume_calls.h"
 #include "platform/windows/windows_error.h"
@@ -30,15 +31,6 @@ FailureKind kind_of_last_error() {
     return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? FailureKind::AccessDenied
                                                                         : FailureKind::WriteError;
 }
-
-struct Handle {
-    HANDLE handle;
-    ~Handle() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
-        }
-    }
-};
 
 class WindowsVolumeCalls final : public VolumeCalls {
   public:
@@ -78,9 +70,9 @@ class WindowsVolumeCalls final : public VolumeCalls {
     }
 
     void write_new_file(const std::filesystem::path& file, std::string_view bytes) override {
-        Handle out{CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr)};
-        if (out.handle == INVALID_HANDLE_VALUE) {
+        FileDescriptor out(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out) {
             fail(kind_of_last_error(), "cannot create " + shown(file));
         }
         std::size_t at = 0;
@@ -88,32 +80,30 @@ class WindowsVolumeCalls final : public VolumeCalls {
             const DWORD piece =
                 static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
             DWORD wrote = 0;
-            if (!WriteFile(out.handle, bytes.data() + at, piece, &wrote, nullptr) || wrote == 0) {
+            if (!WriteFile(out.get(), bytes.data() + at, piece, &wrote, nullptr) || wrote == 0) {
                 fail(FailureKind::WriteError, "cannot write " + shown(file));
             }
             at += wrote;
         }
-        if (!FlushFileBuffers(out.handle)) {
+        if (!FlushFileBuffers(out.get())) {
             fail(FailureKind::WriteError, "cannot write " + shown(file) + " to the unit");
         }
-        const HANDLE closing = out.handle;
-        out.handle = INVALID_HANDLE_VALUE;
-        if (!CloseHandle(closing)) {
+        if (out.close() != 0) {
             fail(FailureKind::WriteError, "cannot write " + shown(file));
         }
     }
 
     std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) override {
-        Handle in{CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)};
-        if (in.handle == INVALID_HANDLE_VALUE) {
+        FileDescriptor in(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!in) {
             fail(FailureKind::ReadError, "cannot read back " + shown(file));
         }
         std::string bytes;
         char block[65536];
         for (;;) {
             DWORD got = 0;
-            if (!ReadFile(in.handle, block, sizeof block, &got, nullptr)) {
+            if (!ReadFile(in.get(), block, sizeof block, &got, nullptr)) {
                 fail(FailureKind::ReadError, "cannot read back " + shown(file));
             }
             if (got == 0) {
