@@ -5,7 +5,7 @@
 //   speedvane_convert_bench generate LINES LIST
 //   speedvane_convert_bench convert LIST UNIT_FOLDER UNITS ALERT_TYPE [RESULT_LOG]
 //   speedvane_convert_bench unicsv GPX CSV
-//   speedvane_convert_bench batch COUNT FOLDER UNIT_FOLDER
+//   speedvane_convert_bench batch COUNT FOLDER UNIT_FOLDER [gpi]
 //
 // convert renames LIST to LIST.old afterwards, as the program does, so the caller hands it a
 // fresh copy for every run. It prints one line, and appends it to RESULT_LOG when given:
@@ -44,7 +44,7 @@ int usage() {
                  "       speedvane_convert_bench convert LIST UNIT_FOLDER mph|kph "
                  "standard|always [RESULT_LOG]\n"
                  "       speedvane_convert_bench unicsv GPX CSV\n"
-                 "       speedvane_convert_bench batch COUNT FOLDER UNIT_FOLDER\n";
+                 "       speedvane_convert_bench batch COUNT FOLDER UNIT_FOLDER [gpi]\n";
     return 2;
 }
 
@@ -149,6 +149,7 @@ class BatchBenchHost : public BatchHost {
     explicit BatchBenchHost(BenchHost& host) : m_host(host) {}
     bool miles_per_hour() const override { return m_host.miles_per_hour(); }
     bool always_shown() const override { return m_host.always_shown(); }
+    bool also_write_gpi() const override { return m_host.also_write_gpi(); }
     const AlertTable& alert_table() const override { return m_host.alert_table(); }
     NumberNotation number_notation() const override { return m_host.number_notation(); }
     void status(const std::string& txt) override {
@@ -168,10 +169,11 @@ class BatchBenchHost : public BatchHost {
 };
 
 // COUNT small lists (20 lines each) in FOLDER, converted in one batch run as the window's
-// Select and Convert Files would: what grows with the number of lists in one folder. Prints
+// Select and Convert Files would (gpi: with Also Write GPI): what grows with the number of
+// lists in one folder. Prints
 //   lists=<n> converted=<n> seconds=<wall time of the run>
-int batch(std::uint64_t count, const fs::path& folder, const fs::path& unit_folder) {
-    BenchHost host(true, false);
+int batch(std::uint64_t count, const fs::path& folder, const fs::path& unit_folder, bool gpi) {
+    BenchHost host(true, false, gpi);
     if (auto failure = load_unit_file(unit_folder, "mph", host.table)) {
         std::cerr << failure->description() << '\n';
         return 1;
@@ -274,8 +276,8 @@ int main(int argc, char** argv) {
     if (command == "unicsv" && argc == 4) {
         return unicsv(argv[2], argv[3]);
     }
-    if (command == "batch" && argc == 5) {
-        return batch(std::stoull(argv[2]), argv[3], argv[4]);
+    if (command == "batch" && (argc == 5 || (argc == 6 && std::string_view(argv[5]) == "gpi"))) {
+        return batch(std::stoull(argv[2]), argv[3], argv[4], argc == 6);
     }
     return usage();
 }

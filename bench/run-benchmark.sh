@@ -123,26 +123,32 @@ check "peak memory < 16 MB ($(awk -v k="$rss_1m" 'BEGIN {printf "%.2f", k * 1024
 check "peak memory grows < 1 MB from 100,000 to 1,000,000 lines ($(awk -v a="$rss_100k" -v b="$rss_1m" 'BEGIN {printf "%+.3f", (b - a) * 1024 / 1e6}') MB)" \
     "$(awk -v a="$rss_100k" -v b="$rss_1m" 'BEGIN {print ((b - a) * 1024 < 1e6) ? 1 : 0}')"
 
-# Many small lists in one folder in one batch run: the time per list stays the same as the
-# folder fills (each folder is looked at once a run, not once a list).
+# Many small lists in one folder in one batch run, without and with Also Write GPI: the time
+# per list stays the same as the folder fills (each folder is looked at once a run, for
+# leftover temporary files and for the creation times of its GPI files, not once a list).
 echo
 echo "=== one batch of many lists in one folder (20 lines each, median of 3) ==="
-printf "%7s %9s %11s\n" "lists" "batch s" "ms a list"
+printf "%7s %5s %9s %11s\n" "lists" "GPI" "batch s" "ms a list"
 batch_log="$work/batch.log"
 : >"$batch_log"
-for count in 1000 2000 5000; do
-    for _ in 1 2 3; do
+for gpi in no gpi; do
+    for count in 1000 2000 5000; do
+        for _ in 1 2 3; do
+            rm -rf "$work/batch"
+            # shellcheck disable=SC2046  # the optional word is meant to vanish
+            build/release/bench/speedvane_convert_bench batch "$count" "$work/batch" "$tables" \
+                $([ "$gpi" = gpi ] && echo gpi) |
+                sed -n 's/^lists=\([0-9]*\) converted=[0-9]* seconds=\([0-9.]*\)$/\2/p'
+        done | median |
+            awk -v n="$count" -v g="$gpi" '{printf "%7d %5s %9.3f %11.3f\n", n, g, $1, $1 * 1000 / n}' |
+            tee -a "$batch_log"
         rm -rf "$work/batch"
-        build/release/bench/speedvane_convert_bench batch "$count" "$work/batch" "$tables" |
-            sed -n 's/^lists=\([0-9]*\) converted=[0-9]* seconds=\([0-9.]*\)$/\2/p'
-    done | median | awk -v n="$count" '{printf "%7d %9.3f %11.3f\n", n, $1, $1 * 1000 / n}' |
-        tee -a "$batch_log"
-    rm -rf "$work/batch"
+    done
+    per_list_1000=$(awk -v g="$gpi" '$1 == 1000 && $2 == g {print $4}' "$batch_log")
+    per_list_5000=$(awk -v g="$gpi" '$1 == 5000 && $2 == g {print $4}' "$batch_log")
+    check "GPI $gpi: a list of 5,000 takes at most 2 x a list of 1,000 ($(awk -v a="$per_list_5000" -v b="$per_list_1000" 'BEGIN {printf "%.2f", a / b}') x)" \
+        "$(awk -v a="$per_list_5000" -v b="$per_list_1000" 'BEGIN {print (a <= 2 * b) ? 1 : 0}')"
 done
-per_list_1000=$(awk '$1 == 1000 {print $3}' "$batch_log")
-per_list_5000=$(awk '$1 == 5000 {print $3}' "$batch_log")
-check "5,000 lists take at most 2 x the time a list of 1,000 lists take ($(awk -v a="$per_list_5000" -v b="$per_list_1000" 'BEGIN {printf "%.2f", a / b}') x)" \
-    "$(awk -v a="$per_list_5000" -v b="$per_list_1000" 'BEGIN {print (a <= 2 * b) ? 1 : 0}')"
 
 # The same million lines through the real window: the event pump's share of a long conversion,
 # and the window's turns during it (Qt's offscreen platform, release build).

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -27,8 +28,15 @@ class OutputsOfRun {
     // The leftovers of earlier runs in the run's folders, each folder looked at once.
     TemporarySweep& sweep() { return m_sweep; }
 
+    // True the first time the run asks for folder: its GPI files' creation times are then to
+    // be looked at; later GPI files of the run in that folder follow the run's own last one.
+    bool first_gpi_in(const std::filesystem::path& folder) {
+        return m_gpi_folders.insert(folder).second;
+    }
+
   private:
     TemporarySweep m_sweep;
+    std::set<std::filesystem::path> m_gpi_folders;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> m_written;
 };
 

@@ -235,8 +235,18 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
         icon_note = std::move(icon.note);
         choices.gpi_icon = std::move(icon.icon);
         std::optional<std::uint32_t>& last_created = host.last_gpi_creation();
-        last_created = gpi::creation_time_for(path_from_utf8(gpi_path_for(fname)).parent_path(),
-                                              host.gpi_creation_time(), last_created);
+        const std::filesystem::path gpi_folder = path_from_utf8(gpi_path_for(fname)).parent_path();
+        if (run != nullptr && last_created && !run->first_gpi_in(gpi_folder)) {
+            // The run has looked at this folder's GPI files already; those written there since
+            // are its own, none newer than the last one. Looking again for every list would
+            // make a batch in one folder quadratic in its number of lists.
+            last_created =
+                std::max(gpi::garmin_time(host.gpi_creation_time()),
+                         *last_created == UINT32_MAX ? *last_created : *last_created + 1);
+        } else {
+            last_created =
+                gpi::creation_time_for(gpi_folder, host.gpi_creation_time(), last_created);
+        }
         choices.gpi_created = *last_created;
     }
     choices.run = run;
