@@ -9,8 +9,8 @@ namespace speedvane::gps_unit {
 
 // What a copy onto a unit asks of the operating system, one call a step, so that tests can
 // fail any step as a full, read-only or pulled-out unit would (the technique of a failing
-// device), and so that each system gives its own form. Every call throws a Failure whose
-// description ends with the system's reason ("No space left on device").
+// device). Every call throws a Failure whose description ends with the system's reason ("No
+// space left on device").
 class VolumeCalls {
   public:
     virtual ~VolumeCalls() = default;
@@ -35,7 +35,8 @@ class VolumeCalls {
     virtual bool remove(const std::filesystem::path& file) noexcept = 0;
 };
 
-// The calls of this system.
+// The calls of this system, through the platform layer (platform/native_file.h,
+// platform/volume.h).
 VolumeCalls& system_volume_calls();
 
 }  // namespace speedvane::gps_unit
