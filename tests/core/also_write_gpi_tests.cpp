@@ -535,6 +535,14 @@ TEST_F(GpiConversionTest, ABmpThatCannotBeUsedGivesTheDeliveredIconAndALine) {
         ASSERT_TRUE(file.has_bitmap);
         EXPECT_EQ(file.bitmap.pixels, delivered_file.bitmap.pixels);
         EXPECT_EQ(file.bitmap.palette, delivered_file.bitmap.palette);
+        if (testing::kReadersRun) {
+            const testing::CommandResult babel = testing::run_command(
+                "gpsbabel -i garmin_gpi -f " + testing::shell_quoted(folder / "Fixed.gpi") +
+                    " -o unicsv -F -",
+                false);
+            ASSERT_EQ(babel.exit_code, 0) << babel.output;
+            EXPECT_EQ(testing::csv_records(babel.output).size(), 3u) << babel.output;
+        }
     }
 
     // Without the delivered icon too, the file has none, and the line says so.

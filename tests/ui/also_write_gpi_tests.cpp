@@ -50,5 +50,26 @@ TEST_F(WindowTest, AConversionWithAlsoWriteGpiWritesBothFiles) {
     EXPECT_EQ(gpi.find("Camera@30"), std::string::npos);
 }
 
+// A BMP beside the list that is no icon: the status box shows why, on the line after the
+// Converted line, and the list converts with the delivered icon.
+TEST_F(WindowTest, AnUnusableIconSaysWhyInTheStatusBox) {
+    start_window();
+    ProgramFolder lists(false);
+    write_bytes(lists / "Fixed.csv", "-1.5,51.5,Camera@30,High Street\r\n");
+    write_bytes(lists / "Fixed.bmp", "not a bitmap");
+    chooser.chosen.push_back({(lists / "Fixed.csv").string(), "Fixed.csv"});
+    item("menu_also_gpi")->trigger();
+
+    item("menu_select_convert")->trigger();
+
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text;
+    EXPECT_NE(status_text().find("Converted 'Fixed.csv' - 1 Items\n"
+                                 "The icon 'Fixed.bmp' was not used: it is not a BMP file; "
+                                 "'Fixed.gpi' has the delivered icon\n"),
+              std::string::npos)
+        << status_text();
+    EXPECT_TRUE(std::filesystem::exists(lists / "Fixed.gpi"));
+}
+
 }  // namespace
 }  // namespace speedvane::testing

@@ -32,12 +32,12 @@ inline void write_bytes(const std::filesystem::path& path, const std::string& by
     out << bytes;
 }
 
-// A program folder of its own for each test, with the delivered unit files in it.
+// A program folder of its own for each test, with the delivered unit files and GPI icon in it.
 class ProgramFolder {
   public:
     explicit ProgramFolder(bool with_unit_files = true) {
         if (with_unit_files) {
-            for (const char* name : {"mph.csv", "kph.csv"}) {
+            for (const char* name : {"mph.csv", "kph.csv", "speed-camera.bmp"}) {
                 std::filesystem::copy_file(std::filesystem::path(SPEEDVANE_DATA_DIR) / name,
                                            path() / name);
             }
