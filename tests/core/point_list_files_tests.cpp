@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/path_text.h"
 #include "conversion/batch_run.h"
 #include "conversion/output_name_lock.h"
 #include "conversion/point_list_conversion.h"
@@ -599,6 +600,23 @@ TEST_F(ListFilesTest, LongListNamesConvertWhenTheirGpxAndOldNamesFit) {
                                                         ".csv' cannot be renamed to '" + stem +
                                                         ".csv.old': File name too long\n");
     EXPECT_EQ(folder.listing(), stem + ".csv\n");
+}
+
+// A list named in several scripts at once, beyond any one code page (Cyrillic, Japanese, a
+// character outside the Basic Multilingual Plane), converts under its own name: its GPX file
+// and its .old name are made from the name the program holds as UTF-8.
+TEST_F(ListFilesTest, NamesBeyondAnyCodePageConvert) {
+    const std::string name =
+        "\xD0\x9A\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x80\xD1\x8B-"
+        "\xE6\x9D\xB1\xE4\xBA\xAC-\xF0\x9F\x93\xB7";
+    const fs::path list_path = folder.path() / path_from_utf8(name + ".csv");
+    std::ofstream(list_path, std::ios::binary) << list;
+    convert(utf8_from_path(list_path), name + ".csv", host);
+    EXPECT_TRUE(host.fake_dialogs.messages.empty()) << host.fake_dialogs.messages.front().text;
+    EXPECT_TRUE(converted());
+    EXPECT_TRUE(complete_gpx(folder.path() / path_from_utf8(name + ".gpx")));
+    EXPECT_EQ(read_bytes(folder.path() / path_from_utf8(name + ".csv.old")), list);
+    EXPECT_FALSE(fs::exists(list_path));
 }
 
 TEST_F(ListFilesTest, Utf16ListsAreNamedAsSuch) {
