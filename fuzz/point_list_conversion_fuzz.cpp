@@ -5,6 +5,7 @@
 // lines, and the list was renamed unchanged. After a failure: the list and the earlier GPX
 // file are as they were, nothing else is in the folder, no status line was logged and the
 // description names the line and the file.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +49,27 @@ struct Mode {
     bool always_shown;
 };
 
+// The Converted line with the list's count, then at most the two notes on speeds the table
+// has no row for, in their order: the points that took the distance for an unknown speed,
+// then the points that got none (the kph table's Unknown row has no distance).
+bool status_is_count_and_speed_notes(std::string_view status, std::uint64_t lines) {
+    const std::string count_line =
+        "Converted 'Fixed.csv' - " + std::to_string(lines) + " Items\r\n";
+    if (!status.starts_with(count_line)) {
+        return false;
+    }
+    status.remove_prefix(count_line.size());
+    for (const std::string_view marker :
+         {std::string_view(") and got the distance for an unknown speed\r\n"),
+          std::string_view("; add a row with the speed Unknown to give them one\r\n")}) {
+        const std::size_t end = status.find("\r\n");
+        if (end != std::string_view::npos && status.substr(0, end + 2).ends_with(marker)) {
+            status.remove_prefix(end + 2);
+        }
+    }
+    return status.empty();
+}
+
 void convert_once(const speedvane::fuzz::ScratchFolder& folder, std::string_view list, Mode mode) {
     using namespace speedvane;
     folder.clear();
@@ -71,9 +93,8 @@ void convert_once(const speedvane::fuzz::ScratchFolder& folder, std::string_view
         const std::uint64_t converted = convert_point_list(list_path.string(), "Fixed.csv", host);
         FUZZ_CHECK(!utf16, "a UTF-16 list converted");
         FUZZ_CHECK(converted == lines, "line count");
-        FUZZ_CHECK(
-            host.status_box == "Converted 'Fixed.csv' - " + std::to_string(lines) + " Items\r\n",
-            "status line: " + host.status_box);
+        FUZZ_CHECK(status_is_count_and_speed_notes(host.status_box, lines),
+                   "status line: " + host.status_box);
         FUZZ_CHECK(folder.listing() == "Fixed.csv.old\nFixed.gpx\n", "left: " + folder.listing());
         FUZZ_CHECK(fuzz::read_file(folder.path() / "Fixed.csv.old") == list,
                    "the renamed list differs from the list");
