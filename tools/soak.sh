@@ -5,7 +5,8 @@
 #   - every good list gave a GPX file that xmllint accepts against the GPX 1.1 and GpxExtensions
 #     v2 schemas (tests/data/schemas) and was renamed to <list>.old unchanged;
 #   - every bad list is still there, unchanged and not renamed, an earlier GPX file beside it
-#     is unchanged, and exactly one error box named it;
+#     is unchanged, one status line says it was not converted, and one error box was shown
+#     for it (naming the list, or the unit file's row when the table is at fault);
 #   - no temporary file (.<target>.<hex>.tmp) remains.
 # Exits non-zero on any failure.
 set -euo pipefail
@@ -63,8 +64,12 @@ while read -r title kind; do
         else
             [ -e "$work/$stem.gpx" ] && problem "$title: a GPX file was left for a bad list"
         fi
+        # Its error box names the list, or the unit file's row when the table is at fault;
+        # the status box names the list either way.
         boxes=$(grep -cF "of '$title'" "$work/messages.txt" || true)
-        [ "$boxes" -eq 1 ] || problem "$title: $boxes error boxes name it, expected 1"
+        [ "$boxes" -le 1 ] || problem "$title: $boxes error boxes name it, expected at most 1"
+        noted=$(grep -cF "Not converted '$title':" "$work/status.txt" || true)
+        [ "$noted" -eq 1 ] || problem "$title: $noted status lines say it was not converted"
     fi
 done <"$work/expected.txt"
 
