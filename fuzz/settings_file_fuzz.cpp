@@ -1,6 +1,7 @@
 // Loading any bytes as the settings file: no fault; the check marks of each menu stay
-// exclusive; and whatever was read is saved and read back the same (where the units text can
-// stand in an unquoted field at all), leaving only settings.ini in the folder.
+// exclusive, and the send mark never stands without the GPI mark; and whatever was read is saved
+// and read back the same (where the units text can stand in an unquoted field at all), leaving only
+// settings.ini in the folder.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,13 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(settings.menu_mph != settings.menu_kph, "both or neither units marked");
     FUZZ_CHECK(settings.menu_alert_standard != settings.menu_alert_always,
                "both or neither alert types marked");
+    FUZZ_CHECK(!settings.menu_also_send || settings.menu_also_gpi, "send marked without GPI");
 
     FUZZ_CHECK(save_settings(folder.path(), settings), "save failed");
     FUZZ_CHECK(folder.listing() == "settings.ini\n", "left behind: " + folder.listing());
     const std::string written = fuzz::read_file(folder.path() / kSettingsFileName);
     FUZZ_CHECK(written == "units=" + settings.units +
                               "\r\nalways=" + (settings.menu_alert_always ? "True" : "False") +
-                              "\r\n" + (settings.menu_also_gpi ? "gpi=True\r\n" : ""),
+                              "\r\n" + (settings.menu_also_gpi ? "gpi=True\r\n" : "") +
+                              (settings.menu_also_send ? "send=True\r\n" : ""),
                "settings.ini written in another form");
     if (survives_a_field(settings.units)) {
         WindowSettings again;
@@ -47,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "alert type changed by save and load");
         FUZZ_CHECK(again.menu_also_gpi == settings.menu_also_gpi,
                    "Also Write GPI changed by save and load");
+        FUZZ_CHECK(again.menu_also_send == settings.menu_also_send,
+                   "Also Send to GPS Unit changed by save and load");
     }
     return 0;
 }
