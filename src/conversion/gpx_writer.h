@@ -106,9 +106,12 @@ class GpxWriter {
         void text(PaddedLine text) { append_xml_escaped(out, text.text()); }
     };
 
-    // The waypoint's lines, in file order.
+    // The waypoint's lines, in file order. The markup is written as string_view literals
+    // ("..."sv), whose sizes are constants: a conversion from a C string is not always
+    // inlined in a function this size, and then costs a strlen for every piece of markup.
     template <Lines lines, typename Put>
     [[gnu::always_inline]] static void write_waypoint(Put& put, const Waypoint& waypoint) {
+        using namespace std::string_view_literals;
         waypoint_start(put, waypoint.lat, waypoint.lon);
         if constexpr (lines != Lines::Bare) {
             name<lines>(put, waypoint);
@@ -117,31 +120,34 @@ class GpxWriter {
             }
             put.markup(waypoint.proximity->extensions);
         }
-        put.markup("</wpt>\r\n");
+        put.markup("</wpt>\r\n"sv);
     }
     template <typename Put>
     [[gnu::always_inline]] static void waypoint_start(Put& put, PaddedLine lat, PaddedLine lon) {
-        put.markup("<wpt lat=\"");
+        using namespace std::string_view_literals;
+        put.markup("<wpt lat=\""sv);
         put.text(lat);
-        put.markup("\" lon=\"");
+        put.markup("\" lon=\""sv);
         put.text(lon);
-        put.markup("\">\r\n");
+        put.markup("\">\r\n"sv);
     }
     template <Lines lines, typename Put>
     [[gnu::always_inline]] static void name(Put& put, const Waypoint& waypoint) {
-        put.markup("<name>");
+        using namespace std::string_view_literals;
+        put.markup("<name>"sv);
         put.text(waypoint.name_text);
         if constexpr (lines == Lines::AlwaysShownCopy) {
-            put.markup("-");
+            put.markup("-"sv);
             put.text(waypoint.speed_tag);
         }
-        put.markup("</name>\r\n");
+        put.markup("</name>\r\n"sv);
     }
     template <typename Put>
     [[gnu::always_inline]] static void comment(Put& put, PaddedLine text) {
-        put.markup("<cmt>");
+        using namespace std::string_view_literals;
+        put.markup("<cmt>"sv);
         put.text(text);
-        put.markup("</cmt>\r\n");
+        put.markup("</cmt>\r\n"sv);
     }
 
     TextBlock& m_out;
