@@ -330,4 +330,24 @@ std::string version_text() {
            std::to_string(SPEEDVANE_VERSION_REVISION);
 }
 
+std::optional<int> answer_at_once(const CommandLine& command, std::ostream& out,
+                                  std::ostream& err) {
+    switch (command.action) {
+        case CommandLine::Action::Help:
+            out << help_text() << std::flush;
+            return 0;
+        case CommandLine::Action::Version:
+            out << version_text() << std::endl;
+            return 0;
+        case CommandLine::Action::UsageError:
+            err << "speedvane: " << command.error << '\n' << kTryHelp << '\n' << std::flush;
+            return kExitUsageError;
+        case CommandLine::Action::Convert:
+        case CommandLine::Action::ListUnits:
+        case CommandLine::Action::Window:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace speedvane::cli

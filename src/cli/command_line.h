@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,5 +46,10 @@ std::string version_text();
 
 // The second line of every usage error.
 inline constexpr const char* kTryHelp = "Try 'speedvane --help'";
+
+// The answers that need neither a conversion nor a window: the help text or the version on
+// out, or a usage error (one line naming the option, then kTryHelp) on err. Gives the exit
+// status, or nothing for the actions that do more.
+std::optional<int> answer_at_once(const CommandLine& command, std::ostream& out, std::ostream& err);
 
 }  // namespace speedvane::cli

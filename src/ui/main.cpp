@@ -113,26 +113,15 @@ int main(int argc, char* argv[]) {
     // start it, and no file name can become the value of one of its options.
     const CommandLine command =
         speedvane::cli::read_command_line(std::vector<std::string>(argv, argv + argc));
-    switch (command.action) {
-        case CommandLine::Action::Help:
-            std::cout << speedvane::cli::help_text() << std::flush;
-            return 0;
-        case CommandLine::Action::Version:
-            std::cout << speedvane::cli::version_text() << std::endl;
-            return 0;
-        case CommandLine::Action::UsageError:
-            std::cerr << "speedvane: " << command.error << '\n'
-                      << speedvane::cli::kTryHelp << '\n'
-                      << std::flush;
-            return speedvane::cli::kExitUsageError;
-        case CommandLine::Action::Convert:
-            return convert_on_the_console(command.conversion);
-        case CommandLine::Action::ListUnits: {
-            speedvane::cli::Console console = system_console();
-            return speedvane::cli::list_units(console);
-        }
-        case CommandLine::Action::Window:
-            break;
+    if (const auto status = speedvane::cli::answer_at_once(command, std::cout, std::cerr)) {
+        return *status;
+    }
+    if (command.action == CommandLine::Action::Convert) {
+        return convert_on_the_console(command.conversion);
+    }
+    if (command.action == CommandLine::Action::ListUnits) {
+        speedvane::cli::Console console = system_console();
+        return speedvane::cli::list_units(console);
     }
     return run_the_window(command);
 }

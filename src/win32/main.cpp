@@ -36,20 +36,8 @@ std::vector<std::string> arguments() {
 
 int run_on_the_console(const CommandLine& command) {
     speedvane::platform::connect_console_output();
-    switch (command.action) {
-        case CommandLine::Action::Help:
-            std::cout << speedvane::cli::help_text() << std::flush;
-            return 0;
-        case CommandLine::Action::Version:
-            std::cout << speedvane::cli::version_text() << std::endl;
-            return 0;
-        case CommandLine::Action::UsageError:
-            std::cerr << "speedvane: " << command.error << '\n'
-                      << speedvane::cli::kTryHelp << '\n'
-                      << std::flush;
-            return speedvane::cli::kExitUsageError;
-        default:
-            break;
+    if (const auto status = speedvane::cli::answer_at_once(command, std::cout, std::cerr)) {
+        return *status;
     }
     speedvane::cli::Console console(std::cout, std::cerr);
     console.err_is_terminal = speedvane::platform::standard_error_is_terminal();
