@@ -87,7 +87,8 @@ cp "$lists/Fixed.csv" "$lists/Mobile.csv"
 program="$work/program"
 mkdir -p "$program"
 cp "$executable" "$program/speedvane"
-cp "$unit_files/mph.csv" "$unit_files/kph.csv" "$program/"
+# The program folder as an install lays it out: the tables and the delivered GPI icon.
+cp "$unit_files/mph.csv" "$unit_files/kph.csv" "$unit_files/speed-camera.bmp" "$program/"
 
 choose_in_dialog() {
     wait_for "the file-open dialog to have the focus" active_window_named Open
