@@ -674,10 +674,6 @@ TEST_F(ListFilesTest, NoFreeDescriptorLeavesNoTemporaryFile) {
         GTEST_SKIP() << "the sanitizers need descriptors of their own";
     }
     host.gpi = true;
-    int descriptors_in_use = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        ++descriptors_in_use;
-    }
     bool gpi_creation_failed = false;
     bool converted_at_last = false;
     for (int spare = 0; spare < 12 && !converted_at_last; ++spare) {
@@ -688,24 +684,22 @@ TEST_F(ListFilesTest, NoFreeDescriptorLeavesNoTemporaryFile) {
         folder.write("Fixed.gpi", "an earlier GPI file");
         const fs::path report = folder.path().string() + ".report";
         const testing::ChildEnd end = testing::run_in_child([&] {
-            rlimit limit{};
-            getrlimit(RLIMIT_NOFILE, &limit);
-            // The directory iteration above held one more descriptor than is open now.
-            limit.rlim_cur = static_cast<rlim_t>(descriptors_in_use - 1 + spare);
-            setrlimit(RLIMIT_NOFILE, &limit);
-            const std::string error = convert_fixed();
+            // The report is opened first, so that it never needs a descriptor of the spare ones.
             const int out = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out < 0) {
                 return 2;
             }
-            write_all(out, error);
+            testing::limit_free_descriptors_to(spare);
+            const std::string error = convert_fixed();
+            write_all(out, error.empty() ? std::string{"converted"} : error);
             ::close(out);
             return 0;
         });
         const std::string error = read_bytes(report);
         fs::remove(report);
-        EXPECT_TRUE(end.exited && end.code == 0) << "ended by signal " << end.signal;
-        if (error.empty()) {
+        ASSERT_TRUE(end.exited && end.code == 0)
+            << "exit code " << end.code << ", signal " << end.signal;
+        if (error == "converted") {
             converted_at_last = true;
             EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpi\nFixed.gpx\n");
             continue;

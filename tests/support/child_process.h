@@ -4,6 +4,7 @@
 // run in the Linux build.
 #if !defined(_WIN32)
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,23 @@ inline void limit_memory_to(std::uint64_t headroom) {
     ::getrlimit(RLIMIT_AS, &limit);
     limit.rlim_cur = address_space_in_use() + headroom;
     ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// Limits open files (ulimit -n) so that exactly `free` more descriptors can be opened. The
+// limit bounds descriptor numbers, not their count: numbers left unused below it by whoever
+// started the test (a shell closes some, a CI runner leaves others open far above) are free
+// too, so the limit is placed just past the free-th unused number. For a child process.
+inline void limit_free_descriptors_to(int free) {
+    int limit = 0;
+    for (int unused = 0; unused < free; ++limit) {
+        if (::fcntl(limit, F_GETFD) == -1) {
+            ++unused;
+        }
+    }
+    rlimit descriptors{};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    descriptors.rlim_cur = static_cast<rlim_t>(limit);
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
 }
 
 // AddressSanitizer reserves terabytes of address space: a memory limit cannot be tried there.
