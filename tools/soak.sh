@@ -6,7 +6,7 @@
 #     v2 schemas (tests/data/schemas) and was renamed to <list>.old unchanged;
 #   - every bad list is still there, unchanged and not renamed, an earlier GPX file beside it
 #     is unchanged, one status line says it was not converted, and one error box was shown
-#     for it (naming the list, or the unit file's row when the table is at fault);
+#     for it, naming the list (and the unit file's row when the table is at fault);
 #   - no temporary file (.<target>.<hex>.tmp) remains.
 # Exits non-zero on any failure.
 set -euo pipefail
@@ -64,10 +64,10 @@ while read -r title kind; do
         else
             [ -e "$work/$stem.gpx" ] && problem "$title: a GPX file was left for a bad list"
         fi
-        # Its error box names the list, or the unit file's row when the table is at fault;
-        # the status box names the list either way.
-        boxes=$(grep -cF "of '$title'" "$work/messages.txt" || true)
-        [ "$boxes" -le 1 ] || problem "$title: $boxes error boxes name it, expected at most 1"
+        # Its one error box names the list, also when the table is at fault ("in row 5 of
+        # 'mph.csv' while converting '<title>'"); so does its status line.
+        boxes=$(grep -cF "'$title'" "$work/messages.txt" || true)
+        [ "$boxes" -eq 1 ] || problem "$title: $boxes error boxes name it, expected 1"
         noted=$(grep -cF "Not converted '$title':" "$work/status.txt" || true)
         [ "$noted" -eq 1 ] || problem "$title: $noted status lines say it was not converted"
     fi

@@ -53,10 +53,11 @@ FailurePlace FailurePlace::list_line(std::uint64_t line, std::string_view ftitle
     return place;
 }
 
-FailurePlace FailurePlace::table_row(std::uint64_t row, std::string_view unit_file) {
+FailurePlace FailurePlace::table_row(std::uint64_t row, std::string_view unit_file,
+                                     std::string_view ftitle) {
     FailurePlace place;
-    place.in_file = "in row " + std::to_string(row) + " of '" + std::string(unit_file) + "'";
-    place.short_form = place.in_file;
+    place.short_form = "in row " + std::to_string(row) + " of '" + std::string(unit_file) + "'";
+    place.in_file = place.short_form + " while converting '" + std::string(ftitle) + "'";
     return place;
 }
 
@@ -90,6 +91,12 @@ Failure Failure::with_more(std::string_view more) const {
     Failure failure = *this;
     failure.m_description += more;
     failure.m_cause += more;
+    return failure;
+}
+
+Failure Failure::with_system_error(int error_number) const {
+    Failure failure = *this;
+    failure.m_system_error = error_number;
     return failure;
 }
 

@@ -35,11 +35,15 @@ const char* failure_kind_name(FailureKind kind);
 struct FailurePlace {
     // "in line 57 of 'Fixed.csv'"; the line is the failure's line().
     static FailurePlace list_line(std::uint64_t line, std::string_view ftitle);
-    // "in row 14 of 'mph.csv'": the place is in the table, not in the list.
-    static FailurePlace table_row(std::uint64_t row, std::string_view unit_file);
+    // "in row 14 of 'mph.csv' while converting 'Fixed.csv'": the place is in the table, not
+    // in the list, and the list that met it is named, since a batch gives one error box for
+    // each list. The short form leaves the list out: "in row 14 of 'mph.csv'".
+    static FailurePlace table_row(std::uint64_t row, std::string_view unit_file,
+                                  std::string_view ftitle);
 
     std::string in_file;     // "in line 57 of 'Fixed.csv'"
-    std::string short_form;  // where the list is named already: "in line 57"; or as in_file
+    std::string short_form;  // where the list is named already: "in line 57", "in row 14 of
+                             // 'mph.csv'"
     std::int64_t line = 0;   // the list's line, 0 when the place is not in the list
 };
 
@@ -80,6 +84,11 @@ class Failure : public std::exception {
     // The same failure, with more said at the end of its description.
     Failure with_more(std::string_view more) const;
 
+    // The operating system's error number (errno) behind a failure of a file, 0 when there is
+    // none: the owner of the operation adds the advice that fits its own files by it.
+    int system_error() const noexcept { return m_system_error; }
+    Failure with_system_error(int error_number) const;
+
     const char* what() const noexcept override { return m_description.c_str(); }
 
   private:
@@ -88,6 +97,7 @@ class Failure : public std::exception {
     std::string m_summary;
     std::string m_cause;
     std::int64_t m_line;
+    int m_system_error = 0;
 };
 
 // Text of the operating system's error number (errno), for descriptions of file failures.

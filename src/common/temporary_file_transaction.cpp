@@ -22,6 +22,18 @@ constexpr std::string_view kTemporaryEnd = ".tmp";
 // "." before the name, "." and the digits after it, then ".tmp".
 constexpr std::size_t kTemporaryExtra = 1 + 1 + kSuffixDigits + kTemporaryEnd.size();
 
+constexpr const char* kMakeRoom = ": make room on the disk and try again";
+
+// No room for the file: the disk (or its table of files) is full, a quota or a file size
+// limit (ulimit -f) is reached.
+bool is_disk_full(int error_number) {
+    bool full = error_number == ENOSPC || error_number == EFBIG;
+#ifdef EDQUOT
+    full = full || error_number == EDQUOT;
+#endif
+    return full;
+}
+
 std::string random_suffix() {
     static std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -219,9 +231,11 @@ void TemporaryFileTransaction::create_temporary() {
         m_lock = std::move(lock);
     }
     if (!m_file) {
-        throw Failure::because(
-            FailureKind::AccessDenied,
-            "cannot create '" + m_display_name + "': " + system_error_text(error_number));
+        throw Failure::because(FailureKind::AccessDenied,
+                               "cannot create '" + m_display_name +
+                                   "': " + system_error_text(error_number) +
+                                   (is_disk_full(error_number) ? kMakeRoom : ""))
+            .with_system_error(error_number);
     }
 }
 
@@ -231,14 +245,11 @@ TemporaryFileTransaction::~TemporaryFileTransaction() {
 
 void TemporaryFileTransaction::fail_write(int error_number) {
     abandon();
-    bool full = error_number == ENOSPC || error_number == EFBIG;
-#ifdef EDQUOT
-    full = full || error_number == EDQUOT;
-#endif
     throw Failure::because(FailureKind::WriteError,
                            "cannot write '" + m_display_name +
                                "': " + system_error_text(error_number) +
-                               (full ? ": make room on the disk and try again" : ""));
+                               (is_disk_full(error_number) ? kMakeRoom : ""))
+        .with_system_error(error_number);
 }
 
 void TemporaryFileTransaction::close_written(bool durable) {
@@ -260,7 +271,8 @@ void TemporaryFileTransaction::commit() {
         abandon();
         throw Failure::because(
             FailureKind::AccessDenied,
-            "cannot replace '" + m_display_name + "': " + system_error_text(error_number));
+            "cannot replace '" + m_display_name + "': " + system_error_text(error_number))
+            .with_system_error(error_number);
     }
     m_committed = true;
     m_lock.reset();  // the file has its name now: nothing to tell it from

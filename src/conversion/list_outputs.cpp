@@ -10,6 +10,7 @@
 #include "common/file_names.h"
 #include "common/path_text.h"
 #include "common/xml_text.h"
+#include "conversion/list_file_advice.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_identity.h"
 #include "platform/kept_attributes.h"
@@ -24,6 +25,11 @@ bool is_fixed_in_place(const fs::path& path) {
     int error_number = 0;
     const FileDescriptor file(platform::open_entry_no_follow(path, error_number));
     return file && platform::is_fixed_in_place(file.get());
+}
+
+Failure is_a_folder(const std::string& name) {
+    return Failure::because(FailureKind::AccessDenied,
+                            "'" + name + "' is a folder, not a file: rename or move that folder");
 }
 
 }  // namespace
@@ -85,9 +91,7 @@ void ListOutputs::check_target(const fs::path& path, const std::string& name,
             "'" + m_list_name + "' would be overwritten by its " + kind + " file");
     }
     if (fs::is_directory(existing)) {
-        throw Failure::because(
-            FailureKind::AccessDenied,
-            "'" + name + "' is a folder, not a file: rename or move that folder");
+        throw is_a_folder(name);
     }
     if ((existing.permissions() & fs::perms::owner_write) == fs::perms::none) {
         throw Failure::because(
@@ -96,32 +100,39 @@ void ListOutputs::check_target(const fs::path& path, const std::string& name,
     }
     if (is_fixed_in_place(path)) {
         throw Failure::because(FailureKind::AccessDenied,
-                               "'" + name + "' is immutable or append-only and cannot be replaced");
+                               "'" + name + "' is immutable or append-only and cannot be replaced" +
+                                   kFixedInPlaceAdvice);
     }
     if (m_choices.run != nullptr) {
         if (const std::string* earlier = m_choices.run->list_that_wrote(path)) {
-            throw Failure::because(
-                FailureKind::FileAlreadyExists,
-                "'" + name + "' was written from '" + *earlier + "' in this run");
+            throw Failure::because(FailureKind::FileAlreadyExists,
+                                   "'" + name + "' was written from '" + *earlier +
+                                       "' in this run: give '" + m_list_name +
+                                       "' another name and convert it again");
         }
     }
 }
 
 void ListOutputs::begin(std::size_t expected_points) {
-    // One lock covers the pair: the GPI name is the GPX name with another extension.
-    m_lock.emplace(path_from_utf8(m_gpx_path), m_gpx_name);
-    check_target(path_from_utf8(m_gpx_path), m_gpx_name, "GPX");
-    if (m_choices.also_gpi) {
-        check_target(path_from_utf8(m_gpi_path), m_gpi_name, "GPI");
-    }
-    TemporarySweep* const sweep = m_choices.run != nullptr ? &m_choices.run->sweep() : nullptr;
-    m_gpx.emplace(path_from_utf8(m_gpx_path), m_gpx_name, sweep);
-    m_gpx->begin();
-    if (m_choices.also_gpi) {
-        m_gpi.emplace(path_from_utf8(m_gpi_path), m_gpi_name, m_choices.gpi_category,
-                      m_choices.miles_per_hour, m_choices.gpi_created,
-                      std::move(m_choices.gpi_icon));
-        m_gpi->begin(expected_points, sweep);
+    try {
+        // One lock covers the pair: the GPI name is the GPX name with another extension.
+        m_lock.emplace(path_from_utf8(m_gpx_path), m_gpx_name);
+        check_target(path_from_utf8(m_gpx_path), m_gpx_name, "GPX");
+        if (m_choices.also_gpi) {
+            check_target(path_from_utf8(m_gpi_path), m_gpi_name, "GPI");
+        }
+        TemporarySweep* const sweep = m_choices.run != nullptr ? &m_choices.run->sweep() : nullptr;
+        m_gpx.emplace(path_from_utf8(m_gpx_path), m_gpx_name, sweep);
+        m_gpx->begin();
+        if (m_choices.also_gpi) {
+            m_gpi.emplace(path_from_utf8(m_gpi_path), m_gpi_name, m_choices.gpi_category,
+                          m_choices.miles_per_hour, m_choices.gpi_created,
+                          std::move(m_choices.gpi_icon));
+            m_gpi->begin(expected_points, sweep);
+        }
+    } catch (const Failure& failure) {
+        // A folder that takes no new file: the lock or a temporary file could not be made.
+        throw with_list_file_advice(failure);
     }
 }
 
@@ -141,13 +152,13 @@ enum class Placement {
     Replaced,   // the earlier file is gone (a file system without exchanges): no undo
 };
 
-Failure cannot_replace(const std::string& name, int error_number) {
+// The target may have been made immutable since begin() looked (then the rename fails with
+// EPERM): that is what the user has to undo.
+Failure cannot_replace(const std::string& name, const fs::path& target, int error_number) {
     return Failure::because(FailureKind::AccessDenied,
-                            "cannot replace '" + name + "': " + system_error_text(error_number));
-}
-
-Failure is_a_folder(const std::string& name) {
-    return Failure::because(FailureKind::AccessDenied, "'" + name + "' is a folder, not a file");
+                            "cannot replace '" + name + "': " + system_error_text(error_number) +
+                                (is_fixed_in_place(target) ? std::string(kFixedInPlaceAdvice)
+                                                           : list_file_advice(error_number)));
 }
 
 // Puts the written file in place of its target. Each step is one rename in the same folder; a
@@ -168,7 +179,7 @@ Placement place(ReplacementFile& file, const std::string& name, bool may_be_undo
             throw is_a_folder(name);
         }
         if (error_number != 0) {
-            throw cannot_replace(name, error_number);
+            throw cannot_replace(name, target, error_number);
         }
         return Placement::Replaced;
     }
@@ -187,7 +198,7 @@ Placement place(ReplacementFile& file, const std::string& name, bool may_be_undo
             if (error_number == EEXIST) {
                 continue;
             }
-            throw cannot_replace(name, error_number);
+            throw cannot_replace(name, target, error_number);
         }
         error_number = platform::exchange_names(temporary, target);
         if (error_number == 0) {
@@ -207,9 +218,9 @@ Placement place(ReplacementFile& file, const std::string& name, bool may_be_undo
                 return Placement::Replaced;
             }
         }
-        throw cannot_replace(name, error_number);
+        throw cannot_replace(name, target, error_number);
     }
-    throw cannot_replace(name, error_number != 0 ? error_number : EEXIST);
+    throw cannot_replace(name, target, error_number != 0 ? error_number : EEXIST);
 }
 
 // Puts the earlier file back; false when that was not possible.

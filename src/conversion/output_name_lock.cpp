@@ -30,7 +30,9 @@ OutputNameLock::OutputNameLock(const std::filesystem::path& target,
         target.parent_path() / path_from_utf8("." + file_name_in(target) + ".lock");
     const auto in_use = [&] {
         return Failure::because(FailureKind::FileInUse,
-                                "'" + display_name + "' is being written by another Speedvane");
+                                "'" + display_name +
+                                    "' is being written by another Speedvane: wait until it is "
+                                    "done");
     };
     // Each round is lost only to a holder that removed the file between its opening here and
     // its lock: a few are plenty.
@@ -46,7 +48,8 @@ OutputNameLock::OutputNameLock(const std::filesystem::path& target,
             }
             throw Failure::because(
                 FailureKind::AccessDenied,
-                "cannot create '" + display_name + "': " + system_error_text(error_number));
+                "cannot create '" + display_name + "': " + system_error_text(error_number))
+                .with_system_error(error_number);
         }
         switch (platform::try_lock_exclusively(file.get())) {
             case platform::LockOutcome::Locked:
@@ -63,7 +66,7 @@ OutputNameLock::OutputNameLock(const std::filesystem::path& target,
                 throw Failure::because(FailureKind::AccessDenied,
                                        "cannot create '" + display_name + "': '" +
                                            readable_file_name(file_name_in(path)) +
-                                           "' is not a regular file");
+                                           "' is not a regular file: rename or move it");
             }
             m_path = path;
             m_file = std::move(file);

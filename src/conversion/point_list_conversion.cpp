@@ -161,7 +161,7 @@ class PointListConverter {
                 // The fault is in the table, not in the list: the message names the row.
                 throw Failure::at(
                     FailureKind::TypeMismatch,
-                    FailurePlace::table_row(proximity.row, m_alert_table_file),
+                    FailurePlace::table_row(proximity.row, m_alert_table_file, m_shown_title),
                     "the distance " + quoted_for_message(proximity.distance) +
                         " is not a number: type a number into that row of the table, or "
                         "correct the file");

@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/file_names.h"
 #include "common/path_text.h"
+#include "conversion/list_file_advice.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_identity.h"
 #include "platform/file_lock.h"
@@ -44,25 +45,24 @@ PointListFiles::PointListFiles(const std::string& fname, std::string list_name)
             throw Failure::because(FailureKind::FileNotFound,
                                    "'" + m_list_name + "' is not there: check its name and folder");
         }
-        const bool permission = error_number == EACCES || error_number == EPERM;
-        throw Failure::because(FailureKind::AccessDenied,
-                               "cannot open '" + m_list_name +
-                                   "': " + system_error_text(error_number) +
-                                   (permission ? ": copy the list into a folder of your own and "
-                                                 "convert the copy"
-                                               : ""));
+        throw Failure::because(FailureKind::AccessDenied, "cannot open '" + m_list_name + "': " +
+                                                              system_error_text(error_number) +
+                                                              list_file_advice(error_number));
     }
     switch (platform::kind_of(m_list.get())) {
         case platform::EntryKind::RegularFile:
             break;
         case platform::EntryKind::Folder:
-            throw Failure::because(
-                FailureKind::AccessDenied,
-                "cannot open '" + m_list_name + "': " + system_error_text(EISDIR));
+            throw Failure::because(FailureKind::AccessDenied,
+                                   "cannot open '" + m_list_name +
+                                       "': " + system_error_text(EISDIR) +
+                                       ": choose the lists in that folder, not the folder");
         default:
             // A pipe, a device, a terminal: nothing to rename, and perhaps no end to read.
             throw Failure::because(FailureKind::InvalidArgument,
-                                   "'" + m_list_name + "' is not a regular file");
+                                   "'" + m_list_name +
+                                       "' is not a regular file: save the points into a file "
+                                       "and convert that");
     }
     // Another conversion holds the lock from its opening to its rename; a system without
     // such locks (some network file systems) converts without one.
@@ -82,13 +82,15 @@ PointListFiles::PointListFiles(const std::string& fname, std::string list_name)
     }
     if (!m_reader.open(m_list.get(), error_number)) {
         throw Failure::because(FailureKind::AccessDenied, "cannot open '" + m_list_name + "': " +
-                                                              system_error_text(error_number));
+                                                              system_error_text(error_number) +
+                                                              list_file_advice(error_number));
     }
     check_old_path();
     if (platform::is_fixed_in_place(m_list.get())) {
-        throw Failure::because(
-            FailureKind::AccessDenied,
-            "'" + m_list_name + "' is immutable or append-only and cannot be renamed");
+        throw Failure::because(FailureKind::AccessDenied,
+                               "'" + m_list_name +
+                                   "' is immutable or append-only and cannot be renamed" +
+                                   kFixedInPlaceAdvice);
     }
 }
 
@@ -101,13 +103,16 @@ void PointListFiles::check_list_unchanged(const char* when) const {
                                    "'" + m_list_name + "' was removed " + when);
         }
         throw Failure::because(FailureKind::AccessDenied, "cannot open '" + m_list_name + "': " +
-                                                              system_error_text(error_number));
+                                                              system_error_text(error_number) +
+                                                              list_file_advice(error_number));
     }
     const std::optional<platform::FileIdentity> opened = platform::identity_of(m_list.get());
     const bool same = now->same_file_as(m_opened) && opened && now->same_file_as(*opened) &&
                       opened->unchanged_since(m_opened);
     if (!same) {
-        throw Failure::because(FailureKind::FileChanged, "'" + m_list_name + "' changed " + when);
+        throw Failure::because(FailureKind::FileChanged,
+                               "'" + m_list_name + "' changed " + when +
+                                   ": convert it again once nothing else writes to it");
     }
 }
 
@@ -120,15 +125,20 @@ void PointListFiles::check_old_path() const {
     if (error_number != 0) {
         throw Failure::because(FailureKind::AccessDenied,
                                "'" + m_list_name + "' cannot be renamed to '" + m_old_name +
-                                   "': " + system_error_text(error_number));
+                                   "': " + system_error_text(error_number) +
+                                   list_file_advice(error_number));
     }
     if (kind == platform::EntryKind::Folder) {
         throw Failure::because(FailureKind::FileAlreadyExists,
-                               "'" + m_old_name + "' is a folder and was left as it is");
+                               "'" + m_old_name +
+                                   "' is a folder and was left as it is: rename or move that "
+                                   "folder");
     }
     if (kind != platform::EntryKind::RegularFile) {
         throw Failure::because(FailureKind::FileAlreadyExists,
-                               "'" + m_old_name + "' is not a regular file and was left as it is");
+                               "'" + m_old_name +
+                                   "' is not a regular file and was left as it is: rename or "
+                                   "move it");
     }
     const std::optional<platform::FileIdentity> old =
         platform::entry_identity_at(m_old_path, error_number);
@@ -136,12 +146,14 @@ void PointListFiles::check_old_path() const {
     if (old && opened && old->same_file_as(*opened)) {
         // A rename onto a second name of the same file does nothing at all.
         throw Failure::because(FailureKind::FileAlreadyExists,
-                               "'" + m_old_name + "' is a second name of '" + m_list_name + "'");
+                               "'" + m_old_name + "' is a second name of '" + m_list_name +
+                                   "': delete that name (the list keeps its own)");
     }
     if (is_fixed_in_place(m_old_path)) {
-        throw Failure::because(
-            FailureKind::AccessDenied,
-            "'" + m_old_name + "' is immutable or append-only and cannot be replaced");
+        throw Failure::because(FailureKind::AccessDenied,
+                               "'" + m_old_name +
+                                   "' is immutable or append-only and cannot be replaced" +
+                                   kFixedInPlaceAdvice);
     }
 }
 
@@ -164,7 +176,8 @@ void PointListFiles::rename_list_to_old(const std::string& gpx_name) {
     if (const int error_number = platform::replace_by_rename(m_fname, m_old_path)) {
         throw Failure::because(FailureKind::AccessDenied,
                                "cannot rename '" + m_list_name + "' to '" + m_old_name +
-                                   "': " + system_error_text(error_number) + what_is_left);
+                                   "': " + system_error_text(error_number) +
+                                   list_file_advice(error_number) + what_is_left);
     }
 }
 

@@ -443,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "Converted 'Fixed.csv' - 4 Items",
                    "Error : File already exists: 'Fixed.gpx' was written from 'Fixed.csv' in "
-                   "this run\n",
+                   "this run: give 'Fixed.txt' another name and convert it again\n",
                    "Fixed.csv.old\nFixed.gpi\nFixed.gpx\nFixed.txt\n",
                    [](const testing::TempFolder& f) {
                        EXPECT_NE(read_bytes(f / "Fixed.gpx").find("Camera@30"), std::string::npos);
@@ -460,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "Converted 'Fixed.csv' - 4 Items",
                    "Error : File already exists: 'Fixed.gpx' was written from 'Fixed.csv' in "
-                   "this run\n",
+                   "this run: give 'Fixed.txt' another name and convert it again\n",
                    "Fixed.csv.old\nFixed.gpx\nFixed.txt\n"},
         UnsafeCase{"a_pipe_without_a_writer",
                    [](const testing::TempFolder& f) {
@@ -469,7 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--convert", "Pipe.csv"},
                    1,
                    "",
-                   "Error : Invalid argument: 'Pipe.csv' is not a regular file\n",
+                   "Error : Invalid argument: 'Pipe.csv' is not a regular file: save the points "
+                   "into a file and convert that\n",
                    "Pipe.csv\n"},
         UnsafeCase{"a_link_to_a_device",
                    [](const testing::TempFolder& f) {
@@ -479,8 +480,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--convert", "Zero.csv", "Input.csv"},
                    1,
                    "",
-                   "Error : Invalid argument: 'Zero.csv' is not a regular file\n"
-                   "Error : Invalid argument: 'Input.csv' is not a regular file\n",
+                   "Error : Invalid argument: 'Zero.csv' is not a regular file: save the points "
+                   "into a file and convert that\n"
+                   "Error : Invalid argument: 'Input.csv' is not a regular file: save the points "
+                   "into a file and convert that\n",
                    "Input.csv\nZero.csv\n"},
         UnsafeCase{"a_name_that_is_not_utf8",
                    [](const testing::TempFolder& f) {

@@ -124,6 +124,27 @@ TEST_F(ConsoleConversionTest, AFailingListIsReportedAndTheOthersStillConvert) {
               "Fixed A.csv.old\nFixed A.gpx\nFixed B.csv\nFixed C.csv.old\nFixed C.gpx\n");
 }
 
+// A distance in the table that is no number fails only the lists that reach its row; the
+// error names the row of the unit file and the list.
+TEST_F(ConsoleConversionTest, ABadDistanceInTheTableNamesTheRowAndTheList) {
+    program.write("mph.csv", std::string(kMphTable) + "\"Fixed\",\"60\",\"l00\",\"1\"\r\n");
+    const std::string good = list("Fixed A.csv");
+    const std::string bad = list("Fixed B.csv", "1,2,Cam@60\r\n");
+    EXPECT_EQ(run({{good, bad}, "mph", std::nullopt}), kExitFailed);
+    EXPECT_EQ(out.str(),
+              "Started converting at 21/12/2026 08:00:00...\n\n"
+              "Converting 2 files ...\n"
+              "Converted 'Fixed A.csv' - 4 Items\n"
+              "Not converted 'Fixed B.csv': Type mismatch in row 3 of 'mph.csv'\n"
+              "1 of 2 lists converted\n\n"
+              "Finished converting at 21/12/2026 08:00:00.\n");
+    EXPECT_EQ(err.str(),
+              "Error : Type mismatch in row 3 of 'mph.csv' while converting 'Fixed B.csv': the "
+              "distance 'l00' is not a number: type a number into that row of the table, or "
+              "correct the file\n");
+    EXPECT_EQ(lists.listing(), "Fixed A.csv.old\nFixed A.gpx\nFixed B.csv\n");
+}
+
 TEST_F(ConsoleConversionTest, UnitFileThatCannotBeLoadedStopsBeforeAnyListIsTouched) {
     fs::remove(program / "kph.csv");
     const std::string path = list("Fixed.csv");

@@ -323,7 +323,7 @@ TEST_F(GpiConversionTest, AFailureLeavesBothEarlierFilesAsTheyWere) {
          kWorkedExample,
          gpi_folder,
          {},
-         "Access denied: 'Fixed.gpi' is a folder, not a file"},
+         "Access denied: 'Fixed.gpi' is a folder, not a file: rename or move that folder\n"},
         {"the GPI file is read-only",
          kWorkedExample,
          [](const testing::TempFolder& folder) {
@@ -332,29 +332,33 @@ TEST_F(GpiConversionTest, AFailureLeavesBothEarlierFilesAsTheyWere) {
              return true;
          },
          {},
-         "Access denied: 'Fixed.gpi' is read-only and was not replaced"},
+         "Access denied: 'Fixed.gpi' is read-only and was not replaced: make it writable or "
+         "delete it\n"},
         {"the GPI file is immutable",
          kWorkedExample,
          gpi_immutable,
          {},
-         "Access denied: 'Fixed.gpi' is immutable or append-only and cannot be replaced"},
+         "Access denied: 'Fixed.gpi' is immutable or append-only and cannot be replaced: clear "
+         "that attribute first (chattr -i -a, as root)\n"},
         {"a folder made at the GPI path during the run",
          kWorkedExample,
          {},
          gpi_folder,
-         "Access denied: 'Fixed.gpi' is a folder, not a file"},
+         "Access denied: 'Fixed.gpi' is a folder, not a file: rename or move that folder\n"},
         {"the GPI file made immutable during the run",
          kWorkedExample,
          {},
          gpi_immutable,
-         "Access denied: cannot replace 'Fixed.gpi': Operation not permitted"},
+         "Access denied: cannot replace 'Fixed.gpi': Operation not permitted: clear that "
+         "attribute first (chattr -i -a, as root)\n"},
         {"the GPX file made immutable during the run",
          kWorkedExample,
          {},
          [](const testing::TempFolder& folder) {
              return set_immutable(folder / "Fixed.gpx", true);
          },
-         "Access denied: cannot replace 'Fixed.gpx': Operation not permitted"},
+         "Access denied: cannot replace 'Fixed.gpx': Operation not permitted: clear that "
+         "attribute first (chattr -i -a, as root)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -442,7 +442,8 @@ TEST_F(ConversionTest, LineFailuresLeaveEverythingAsItWasAndSayWhatToDo) {
 }
 
 // A distance in the table that is no number fails the list against the table's row and its
-// unit file, in both units, whichever way the lookup reached the row.
+// unit file, in both units, whichever way the lookup reached the row; the error box names the
+// list too, since a batch shows one box for each list that met the row.
 TEST_F(ConversionTest, ABadDistanceIsNamedByItsRowInTheUnitFile) {
     host.table.append_row({"Fixed", "60", "abc", ""});
     host.table.append_row({"Unknown", "Unknown", "1O0", ""});
@@ -453,11 +454,13 @@ TEST_F(ConversionTest, ABadDistanceIsNamedByItsRowInTheUnitFile) {
     };
     const std::vector<Case> cases = {
         {"1,2\r\n3,4,Cam@60\r\n", true,
-         "Error : Type mismatch in row 3 of 'mph.csv': the distance 'abc' is not a number: type "
-         "a number into that row of the table, or correct the file"},
+         "Error : Type mismatch in row 3 of 'mph.csv' while converting 'Fixed.csv': the "
+         "distance 'abc' is not a number: type a number into that row of the table, or correct "
+         "the file"},
         {"1,2,Cam@60\r\n", false,
-         "Error : Type mismatch in row 3 of 'kph.csv': the distance 'abc' is not a number: type "
-         "a number into that row of the table, or correct the file"},
+         "Error : Type mismatch in row 3 of 'kph.csv' while converting 'Fixed.csv': the "
+         "distance 'abc' is not a number: type a number into that row of the table, or correct "
+         "the file"},
         {"1,2,Cam@45\r\n", true, nullptr},  // the Fixed row for an unknown speed serves it
     };
     for (const Case& c : cases) {
@@ -479,8 +482,9 @@ TEST_F(ConversionTest, ABadDistanceIsNamedByItsRowInTheUnitFile) {
     host.fake_dialogs.messages.clear();
     convert_list("1,2,Cam@45\r\n");
     EXPECT_EQ(errors(),
-              "Error : Type mismatch in row 4 of 'mph.csv': the distance '1O0' is not a number: "
-              "type a number into that row of the table, or correct the file\n");
+              "Error : Type mismatch in row 4 of 'mph.csv' while converting 'Fixed.csv': the "
+              "distance '1O0' is not a number: type a number into that row of the table, or "
+              "correct the file\n");
 }
 
 TEST_F(ConversionTest, FileFailures) {
@@ -515,7 +519,7 @@ TEST_F(ConversionTest, FolderAtTheOldNameFailsBeforeAnythingIsReplaced) {
         convert_list("1,2\r\n");
         EXPECT_EQ(errors(),
                   "Error : File already exists: 'Fixed.csv.old' is a folder and was left as it "
-                  "is\n");
+                  "is: rename or move that folder\n");
         EXPECT_EQ(gpx(), "an earlier GPX file");
         EXPECT_EQ(host.status_box, "Not converted 'Fixed.csv': File already exists\r\n");
         host.status_box.clear();
@@ -752,7 +756,8 @@ TEST_F(RefusedFileTest, ListThatCannotBeOpenedIsRefusedWithTheReason) {
     fs::create_directory(folder / "Folder.csv");
     const std::vector<Case> cases = {
         {"list replaced by a folder", folder / "Folder.csv",
-         "Error : Access denied: cannot open 'Folder.csv': Is a directory"},
+         "Error : Access denied: cannot open 'Folder.csv': Is a directory: choose the lists in "
+         "that folder, not the folder"},
 #if defined(_WIN32)  // Windows finds no such path, where POSIX systems find no folder
         {"path through a regular file", folder / "blocker" / "Fixed.csv",
          "Error : File not found: 'Fixed.csv' is not there: check its name and folder"},
@@ -853,7 +858,8 @@ TEST_F(RefusedFileTest, FolderThatCannotBeWrittenKeepsTheList) {
     folder.write("Fixed.gpx", kEarlierGpx);
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(convert_chosen(folder / "Fixed.csv"),
-              "Error : Access denied: cannot create 'Fixed.gpx': Permission denied");
+              "Error : Access denied: cannot create 'Fixed.gpx': Permission denied: copy the list "
+              "into a folder of your own and convert the copy");
     fs::permissions(folder.path(), fs::perms::owner_all);
     EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
     EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);

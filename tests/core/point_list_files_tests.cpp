@@ -340,7 +340,8 @@ TEST_F(ListFilesTest, OutputNamesHeldByAnotherCopyFailTheListAtOnce) {
             const bool refused =
                 h.fake_dialogs.messages.size() == 1 &&
                 h.fake_dialogs.messages[0].text ==
-                    "Error : File in use: 'Fixed.gpx' is being written by another Speedvane";
+                    "Error : File in use: 'Fixed.gpx' is being written by another Speedvane: "
+                    "wait until it is done";
             ::_exit(refused ? 0 : 1);
         }
         int status = 0;
@@ -392,7 +393,8 @@ TEST_F(ListFilesTest, ListReplacedOrRewrittenWhileItConvertsFailsAndKeepsItsName
         };
         const std::string now = read_bytes(folder / "Fixed.csv");
         EXPECT_EQ(convert_fixed(),
-                  "Error : File changed: 'Fixed.csv' changed while it was converted\n");
+                  "Error : File changed: 'Fixed.csv' changed while it was converted: convert it "
+                  "again once nothing else writes to it\n");
         EXPECT_FALSE(converted());
         EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
         EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
@@ -506,25 +508,31 @@ TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced
              fs::create_hard_link(folder / "Fixed.csv", folder / "Fixed.csv.old");
              return true;
          },
-         "Error : File already exists: 'Fixed.csv.old' is a second name of 'Fixed.csv'\n"},
+         "Error : File already exists: 'Fixed.csv.old' is a second name of 'Fixed.csv': delete "
+         "that name (the list keeps its own)\n"},
         {"a link",
          [&] {
              fs::create_symlink("Fixed.gpx", folder / "Fixed.csv.old");
              return true;
          },
          "Error : File already exists: 'Fixed.csv.old' is not a regular file and was left as it "
-         "is\n"},
+         "is: rename or move it\n"},
         {"an immutable file",
          [&] {
              folder.write("Fixed.csv.old", "an earlier renamed list\r\n");
              return set_inode_flag(folder / "Fixed.csv.old", FS_IMMUTABLE_FL, true);
          },
          "Error : Access denied: 'Fixed.csv.old' is immutable or append-only and cannot be "
-         "replaced\n"},
+         "replaced: clear that attribute first (chattr -i -a, as root)\n"},
         {"the list itself immutable",
          [&] { return set_inode_flag(folder / "Fixed.csv", FS_IMMUTABLE_FL, true); },
          "Error : Access denied: 'Fixed.csv' is immutable or append-only and cannot be "
-         "renamed\n"},
+         "renamed: clear that attribute first (chattr -i -a, as root)\n"},
+        // Root too may make no file in it: neither the GPX file nor the list's new name.
+        {"the folder immutable",
+         [&] { return set_inode_flag(folder.path(), FS_IMMUTABLE_FL, true); },
+         "Error : Access denied: cannot create 'Fixed.gpx': Operation not permitted: copy the "
+         "list into a folder of your own and convert the copy\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -541,6 +549,7 @@ TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced
         EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
         EXPECT_EQ(read_bytes(folder / "Fixed.csv"), list);
         EXPECT_EQ(folder.listing(), listing);
+        set_inode_flag(folder.path(), FS_IMMUTABLE_FL, false);
         set_inode_flag(folder / "Fixed.csv.old", FS_IMMUTABLE_FL, false);
         set_inode_flag(folder / "Fixed.csv", FS_IMMUTABLE_FL, false);
     }
@@ -567,7 +576,8 @@ TEST_F(ListFilesTest, LastRenameThatFailsSaysWhatIsLeft) {
     convert((folder / "Fixed.csv").string(), "Fixed.csv", h);
     ASSERT_EQ(h.fake_dialogs.messages.size(), 1u);
     EXPECT_EQ(h.fake_dialogs.messages[0].text,
-              "Error : File already exists: 'Fixed.csv.old' is a folder and was left as it is; "
+              "Error : File already exists: 'Fixed.csv.old' is a folder and was left as it is: "
+              "rename or move that folder; "
               "'Fixed.gpx' is complete and 'Fixed.csv' kept its name");
     EXPECT_EQ(h.status_box,
               "Converted 'Fixed.csv' - 2 Items\r\nNot converted 'Fixed.csv': File already "

@@ -119,7 +119,8 @@ TEST_F(BatchTest, ASecondListOfTheSameOutputNameFailsAndKeepsItsName) {
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
-              "Error : File already exists: 'Fixed.gpx' was written from 'Fixed.csv' in this run");
+              "Error : File already exists: 'Fixed.gpx' was written from 'Fixed.csv' in this run: "
+              "give 'Fixed.txt' another name and convert it again");
     EXPECT_NE(status_text().find("Converted 'Fixed.csv' - 3 Items\n"), std::string::npos)
         << status_text();
     std::vector<std::string> names;
@@ -133,6 +134,33 @@ TEST_F(BatchTest, ASecondListOfTheSameOutputNameFailsAndKeepsItsName) {
     // The GPI shows the name without its speed tag, which the speed alert carries.
     EXPECT_NE(lists_folder.read("Fixed.gpi").find("Camera"), std::string::npos);
     EXPECT_EQ(lists_folder.read("Fixed.txt"), kTwoLines);
+}
+
+// A distance in the table that is no number fails each list that reaches its row, and the
+// error box of each names the list with the row, so that a batch's boxes tell which list met
+// it; the lists that need other rows still convert.
+TEST_F(BatchTest, ABadDistanceInTheTableNamesTheListThatMetIt) {
+    folder.write("mph.csv",
+                 "\"Fixed\",\"30\",\"100\",\"2\"\r\n\"Fixed\",\"40\",\"4O0\",\"7\"\r\n"
+                 "\"Unknown\",\"Unknown\",\"300\",\"\"\r\n");
+    start_window();
+    choose({{"Fixed A.csv", kThreeLines}, {"Fixed B.csv", kTwoLines}});
+
+    item("menu_select_convert")->trigger();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Error : Type mismatch in row 2 of 'mph.csv' while converting 'Fixed B.csv': the "
+              "distance '4O0' is not a number: type a number into that row of the table, or "
+              "correct the file");
+    EXPECT_TRUE(
+        status_text().ends_with("Converted 'Fixed A.csv' - 3 Items\n"
+                                "Not converted 'Fixed B.csv': Type mismatch in row 2 of "
+                                "'mph.csv'\n"
+                                "1 of 2 lists converted\n\n"
+                                "Finished converting at 21/12/2026 08:00:05 UTC.\n"))
+        << status_text();
+    EXPECT_EQ(lists_folder.read("Fixed B.csv"), kTwoLines);
 }
 
 TEST_F(BatchTest, DisabledGridTakesNoKeys) {
