@@ -38,6 +38,20 @@ Failure invalid_units(const std::string& units) {
         quoted_for_message(units) + " names no unit file in the program folder");
 }
 
+// Only the two unit systems have delivered tables: any other units text comes from a
+// hand-edited settings.ini. A user's own entry that leads nowhere (a broken link) hides the
+// delivered table until it is gone.
+const char* advice_on_missing_unit_file(const ProgramFolders& folders, const std::string& units,
+                                        const std::filesystem::path& path) {
+    if (units != "mph" && units != "kph") {
+        return ": choose MPH or KPH in the Units menu";
+    }
+    if (path.parent_path() != folders.unit_files.back()) {
+        return ": delete it to go back to the delivered table";
+    }
+    return ": reinstall Speedvane to get its tables back";
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> unit_file_path(const std::filesystem::path& program_folder,
@@ -82,6 +96,9 @@ std::optional<Failure> load_unit_file(const ProgramFolders& folders, const std::
             table.append_row(std::move(row));
         }
     } catch (const Failure& failure) {
+        if (failure.kind() == FailureKind::FileNotFound) {
+            return failure.with_more(advice_on_missing_unit_file(folders, units, path));
+        }
         return failure;
     } catch (const std::bad_alloc&) {
         // The rows read so far go, so that the program has its memory back to go on with.

@@ -117,9 +117,12 @@ class Copy {
         const std::uint64_t needed = (size + unit - 1) / unit * unit + unit;
         const std::uint64_t free = m_calls.available_bytes(m_folder);
         if (free < needed) {
-            throw Failure(FailureKind::WriteError, "the unit is full (the file needs " +
-                                                       kibibytes(needed) + ", " + kibibytes(free) +
-                                                       " are free)");
+            // The GPI file stays beside the list, to be copied by hand once there is room.
+            throw Failure(FailureKind::WriteError,
+                          "the unit is full (the file needs " + kibibytes(needed) + ", " +
+                              kibibytes(free) +
+                              " are free): make room on the unit, then copy the GPI file into "
+                              "its POI folder");
         }
     }
 

@@ -151,7 +151,8 @@ TEST_F(ConsoleConversionTest, UnitFileThatCannotBeLoadedStopsBeforeAnyListIsTouc
     EXPECT_EQ(run({{path}, "kph", std::nullopt}), kExitFailed);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "Error : File not found: cannot open '" + (program / "kph.csv").string() +
-                             "': No such file or directory\n");
+                             "': No such file or directory: reinstall Speedvane to get its "
+                             "tables back\n");
     EXPECT_EQ(lists.listing(), "Fixed.csv\n");
 }
 

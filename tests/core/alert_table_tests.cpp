@@ -124,7 +124,8 @@ TEST(UnitFile, FailedLoadsNameTheFileAndKeepTheRowsReadSoFar) {
     EXPECT_EQ(failure->kind(), FailureKind::FileNotFound);
     EXPECT_EQ(failure->description(), "File not found: cannot open '" +
                                           (folder.path() / "kph.csv").string() +
-                                          "': No such file or directory");
+                                          "': No such file or directory: reinstall Speedvane "
+                                          "to get its tables back");
     EXPECT_EQ(titles_of(table), alert_table_titles("kph"));
     EXPECT_EQ(table.row_count(), 1u);
 }

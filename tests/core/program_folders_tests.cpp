@@ -107,11 +107,23 @@ TEST_F(InstalledLayoutTest, FailuresNameTheFullPathTheProgramCouldNotReadOrWrite
         const char* units;
         fs::path user_entry;  // made a broken link when not empty
         fs::path named;
+        const char* advice;
+        bool delivered_gone = false;  // the file named is moved away for the case
     };
     const std::vector<Case> cases = {
-        {"missing everywhere: the delivered file", "MPH", {}, delivered() / "MPH.csv"},
+        {"missing everywhere: the delivered file",
+         "MPH",
+         {},
+         delivered() / "MPH.csv",
+         "choose MPH or KPH in the Units menu"},
+        {"a delivered table missing",
+         "kph",
+         {},
+         delivered() / "kph.csv",
+         "reinstall Speedvane to get its tables back",
+         true},
         {"the user's file is a broken link: the user's file", "mph", data() / "mph.csv",
-         data() / "mph.csv"},
+         data() / "mph.csv", "delete it to go back to the delivered table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,11 +131,18 @@ TEST_F(InstalledLayoutTest, FailuresNameTheFullPathTheProgramCouldNotReadOrWrite
             fs::create_directories(c.user_entry.parent_path());
             fs::create_symlink(root / "nowhere", c.user_entry);
         }
+        const fs::path away = root / "away.csv";
+        if (c.delivered_gone) {
+            fs::rename(c.named, away);
+        }
         AlertTable table;
         const auto failure = load_unit_file(folders(), c.units, table);
+        if (c.delivered_gone) {
+            fs::rename(away, c.named);
+        }
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->description(), "File not found: cannot open '" + c.named.string() +
-                                              "': No such file or directory");
+                                              "': No such file or directory: " + c.advice);
     }
 
     // A data folder that cannot be created: the save names that folder, and nothing else moves.

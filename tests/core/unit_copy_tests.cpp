@@ -265,7 +265,9 @@ TEST_P(UnitCopyFailureTest, LeavesTheOlderFileAndNoTemporary) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, UnitCopyFailureTest,
     ::testing::Values(
-        FailureCase{"Full", FailAt::FreeSpace, "the unit is full (the file needs", true, false},
+        FailureCase{"Full", FailAt::FreeSpace,
+                    "are free): make room on the unit, then copy the GPI file into its POI folder",
+                    true, false},
         FailureCase{"ReadOnly", FailAt::CreateFile, "Read-only file system", true, false},
         FailureCase{"IoError", FailAt::Write, "Input/output error", true, false},
         FailureCase{"PulledOut", FailAt::PulledOut, "Input/output error", true, true},

@@ -81,7 +81,8 @@ TEST_F(StartupTest, MissingUnitFileIsReportedOverTheShownWindowWithItsPath) {
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(dialogs.messages[0].text,
               "The alert table could not be loaded.\nFile not found: cannot open '" +
-                  (folder / "kph.csv").string() + "': No such file or directory");
+                  (folder / "kph.csv").string() +
+                  "': No such file or directory: reinstall Speedvane to get its tables back");
     EXPECT_TRUE(visible_at_message);
     EXPECT_EQ(status_at_message, kOpeningLines);
 }
