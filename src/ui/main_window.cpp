@@ -307,9 +307,14 @@ void MainWindow::check_marks_changed() {
     }
 }
 
-void MainWindow::run_state_changed(RunState) {
+void MainWindow::run_state_changed(RunState state) {
     for (const auto& [command, item] : m_items) {
         item->setEnabled(m_model.is_enabled(command));
+    }
+    if (state == RunState::Converting || state == RunState::CloseHeld) {
+        m_stop_watch.start();
+    } else {
+        m_stop_watch.stop();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/program_folders.h"
 #include "ui/regional_settings.h"
+#include "ui/stop_signal_watch.h"
 #include "window/main_window_model.h"
 #include "window/window_view.h"
 
@@ -89,6 +90,7 @@ class MainWindow : public QMainWindow, private WindowView {
     AlertTableModel* m_table_model = nullptr;
     StatusBox* m_status_box = nullptr;
     std::map<WindowCommand, QAction*> m_items;
+    StopSignalWatch m_stop_watch;
 };
 
 }  // namespace speedvane::ui

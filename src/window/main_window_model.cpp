@@ -217,6 +217,11 @@ void MainWindowModel::process_events(const ConversionProgress& progress) {
     m_pump.turn_done();
 }
 
+void MainWindowModel::run_stopped(const std::string& text) {
+    status(text);
+    m_seams.report_stop(text);
+}
+
 void MainWindowModel::set_grid_enabled(bool enabled) {
     m_view.grid_enabled_changed(enabled);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,13 @@ class MainWindowModel : private BatchHost {
             return gps_unit::find_units(gps_unit::system_unit_places());
         };
         gps_unit::VolumeCalls* volume_calls = &gps_unit::system_volume_calls();
+        // Where the line about a run stopped by a signal goes besides the status box, which
+        // vanishes with the window a moment later: standard error, which outlives it (the
+        // terminal the program was started from, or the desktop session's log).
+        std::function<void(const std::string&)> report_stop = [](const std::string& line) {
+            std::fputs(("Error : " + line + "\n").c_str(), stderr);
+            std::fflush(stderr);
+        };
     };
 
     // The state of a first start (mph, Standard, no GPI, an empty table); nothing is read and
@@ -160,6 +168,7 @@ class MainWindowModel : private BatchHost {
     UserDialogs& dialogs() override { return m_seams.dialogs; }
     void set_grid_enabled(bool enabled) override;
     std::string local_date_time_text() override;
+    void run_stopped(const std::string& text) override;
 
     Seams m_seams;
     WindowView& m_view;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/fake_dialogs.h"
 #include "support/temp_folder.h"
 #include "window/main_window_model.h"
@@ -95,10 +98,12 @@ class MainWindowModelTest : public ::testing::Test {
             clock.local_text = [](WallClock::TimePoint) {
                 return std::string("21/12/2026 08:00:00");
             };
-            m_model = std::make_unique<MainWindowModel>(
-                MainWindowModel::Seams{folder.path(), dialogs, chooser, clock,
-                                       NumberNotation::period(), &pump_now},
-                view);
+            MainWindowModel::Seams seams{
+                folder.path(), dialogs, chooser, clock, NumberNotation::period(), &pump_now};
+            if (report_stop) {
+                seams.report_stop = report_stop;
+            }
+            m_model = std::make_unique<MainWindowModel>(std::move(seams), view);
         }
         return *m_model;
     }
@@ -111,6 +116,8 @@ class MainWindowModelTest : public ::testing::Test {
     testing::FakeDialogs dialogs;
     NoDialog chooser;
     RecordingView view;
+    // In place of standard error, when set before the first model() call.
+    std::function<void(const std::string&)> report_stop;
 
   private:
     std::unique_ptr<MainWindowModel> m_model;
@@ -218,6 +225,66 @@ TEST_F(MainWindowModelTest, DuringARunOnlyWhatCannotHarmItIsAllowed) {
     EXPECT_EQ(view.captions.back(), "Speedvane");
     EXPECT_TRUE(model().request_close()) << "no run, no unsaved edits";
 }
+
+std::string camera_lines(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += "-1.5,51.5,Camera@30\r\n";
+    }
+    return bytes;
+}
+
+// The caption names a list by the same readable form as the status lines: a stray byte or a
+// control character in its name is shown escaped, not as a replacement character.
+TEST_F(MainWindowModelTest, TheCaptionShowsANameThatIsNotUtf8Readably) {
+    model().start_up();
+    chooser.chosen = {list("caf\xe9\x1b.csv", camera_lines(400))};
+
+    model().invoke(WindowCommand::SelectAndConvert);
+
+    EXPECT_NE(std::find_if(view.captions.begin(), view.captions.end(),
+                           [](const std::string& c) {
+                               return c.rfind("Speedvane - caf\\351\\033.csv ", 0) == 0;
+                           }),
+              view.captions.end());
+    EXPECT_TRUE(std::filesystem::exists(folder / "caf\xe9\x1b.csv.old"));
+}
+
+#if !defined(_WIN32)
+// A stop signal in the middle of a window's run ends the program by that signal once the list
+// in hand is left as it was (its earlier GPX file kept, no temporary file, the lists after it
+// untouched). The line that names the list goes to the status box, which vanishes with the
+// window, and to the report outside it. Each run is a child process, which the signal ends.
+TEST_F(MainWindowModelTest, AStopSignalEndsTheProgramAndNamesTheListOutsideTheWindow) {
+    const std::string big = camera_lines(400);
+    folder.write("Fixed.gpx", "earlier GPX");
+    const std::string later = "-1.5,51.5,Camera@30\r\n";
+    chooser.chosen = {list("Fixed.csv", big), list("Later.csv", later)};
+    const std::string before = folder.listing();
+    const testing::TempFolder outside;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::filesystem::path report = outside / "report";
+        const testing::ChildEnd end = testing::run_in_child([&] {
+            report_stop = [&](const std::string& line) {
+                std::ofstream(report, std::ios::binary) << line;
+            };
+            model().start_up();
+            view.on_turn = [signal] { std::raise(signal); };
+            model().invoke(WindowCommand::SelectAndConvert);
+            return 0;
+        });
+        const std::string name = sigabbrev_np(signal);
+        EXPECT_EQ(end.signal, signal) << name;
+        EXPECT_EQ(testing::read_bytes(report),
+                  "Stopped by SIG" + name +
+                      ": 'Fixed.csv' was not converted and its files are as they were");
+        EXPECT_EQ(folder.listing(), before) << name;
+        EXPECT_EQ(testing::read_bytes(folder / "Fixed.gpx"), "earlier GPX");
+        EXPECT_TRUE(testing::read_bytes(folder / "Fixed.csv") == big) << name;
+        EXPECT_EQ(testing::read_bytes(folder / "Later.csv"), later);
+    }
+}
+#endif
 
 TEST_F(MainWindowModelTest, ADeclinedUnitsSwitchKeepsUnitsMarksAndEdits) {
     model().start_up();

@@ -206,13 +206,114 @@ no_display_says_so() {
     { [ -f "$lists/NoDisplay.csv" ] && [ ! -e "$lists/NoDisplay.gpx" ]; } || fail "left: $(ls -A "$lists")"
 }
 
+# ---- Stop signals during a run, and names that are not UTF-8
+
+# A list of $2 points, long enough to be in hand when a signal comes.
+write_long_list() {
+    awk -v points="$2" 'BEGIN { for (i = 0; i < points; i++) printf "-0.1234,51.5678,Camera@30,On the bridge over the river\r\n" }' \
+        >"$lists/$1.csv"
+}
+temporary_in_lists() { [ -n "$(find "$lists" -maxdepth 1 -name '*.tmp' -print -quit)" ]; }
+# The names in the lists' folder, hidden ones too, in byte order, each followed by a blank.
+lists_folder() { find "$lists" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' '; }
+fresh_lists() {
+    rm -rf "$lists"
+    mkdir -p "$lists"
+}
+# The program in app_pid ends; its exit status must be 128 + the number of signal $1, and its
+# standard error must hold the line that says which list it stopped ($2).
+expect_stopped_by() {
+    wait_for "the program to end after SIG$1" program_ended
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ $status -eq $((128 + $(kill -l "$1"))) ] || fail "SIG$1 ended the program with status $status"
+    grep -qFx "Error : Stopped by SIG$1: '$2' was not converted and its files are as they were" \
+        "$work/app.log" || fail "standard error does not say that SIG$1 stopped $2"
+}
+
+# SIGINT, SIGTERM and SIGHUP in the middle of a list that the window converts: the program ends
+# as the signal asks, with no temporary file left, the list and its earlier GPX and GPI files
+# as they were and the list after it untouched. The status box goes with the window, so
+# standard error (the terminal, or the session's log) says which list was stopped.
+stop_signals_leave_the_list_in_hand_as_it_was() {
+    local signal
+    for signal in INT TERM HUP; do
+        fresh_lists
+        write_long_list Fixed 1000000
+        cp "$lists/Fixed.csv" "$work/Fixed.csv.before"
+        printf 'earlier GPX' >"$lists/Fixed.gpx"
+        printf 'earlier GPI' >"$lists/Fixed.gpi"
+        write_list Later
+        cp "$lists/Later.csv" "$work/Later.csv.before"
+        new_program_folder
+        printf 'units=mph\r\nalways=False\r\ngpi=True\r\n' >"$program/settings.ini"
+        start_program "$lists/Fixed.csv" "$lists/Later.csv"
+        wait_for "the temporary files of Fixed.csv" temporary_in_lists
+        # Held still while the signal is sent, so that the list is surely in hand when it comes.
+        kill -STOP "$app_pid"
+        { [ -f "$lists/Fixed.csv" ] && [ ! -e "$lists/Fixed.csv.old" ]; } ||
+            fail "Fixed.csv was converted before SIG$signal could be sent"
+        kill -s "$signal" "$app_pid"
+        kill -CONT "$app_pid"
+        expect_stopped_by "$signal" Fixed.csv
+        [ "$(lists_folder)" = "Fixed.csv Fixed.gpi Fixed.gpx Later.csv " ] ||
+            fail "after SIG$signal the lists' folder holds: $(lists_folder)"
+        cmp -s "$lists/Fixed.csv" "$work/Fixed.csv.before" || fail "SIG$signal changed Fixed.csv"
+        cmp -s "$lists/Later.csv" "$work/Later.csv.before" || fail "SIG$signal changed Later.csv"
+        [ "$(cat "$lists/Fixed.gpx")" = "earlier GPX" ] || fail "SIG$signal replaced Fixed.gpx"
+        [ "$(cat "$lists/Fixed.gpi")" = "earlier GPI" ] || fail "SIG$signal replaced Fixed.gpi"
+        [ "$(cat "$program/settings.ini")" = "$(printf 'units=mph\r\nalways=False\r\ngpi=True\r\n')" ] ||
+            fail "SIG$signal changed settings.ini"
+    done
+}
+
+# A stop signal while a list's error box waits for the user: the box closes and the run stops
+# before the next list, instead of the program waiting for someone to press OK.
+stop_signal_closes_an_open_error_box() {
+    fresh_lists
+    printf '%s\r\n' '-1.5,51.5,Camera@30' '' >"$lists/Blank.csv"
+    write_list Later
+    cp "$lists/Blank.csv" "$lists/Later.csv" "$work/"
+    new_program_folder
+    start_program "$lists/Blank.csv" "$lists/Later.csv"
+    wait_for "the error box of Blank.csv" active_window_named "An error has occured"
+    kill -TERM "$app_pid"
+    expect_stopped_by TERM Later.csv
+    [ "$(lists_folder)" = "Blank.csv Later.csv " ] ||
+        fail "after SIGTERM the lists' folder holds: $(lists_folder)"
+    cmp -s "$lists/Blank.csv" "$work/Blank.csv" || fail "SIGTERM changed Blank.csv"
+    cmp -s "$lists/Later.csv" "$work/Later.csv" || fail "SIGTERM changed Later.csv"
+}
+
+# A name given to the window that is not UTF-8 (Latin-1 "café") converts that very file, not
+# the file beside it whose name reads the same once decoded (U+FFFD for the stray byte); the
+# status box shows the name readably (caf\351.csv), as the screenshot beside the first shows.
+name_that_is_not_utf8_given_to_the_window_converts_that_file() {
+    fresh_lists
+    write_list $'Fixed caf\xe9'
+    printf '%s\r\n' '-2.5,52.5,Other@50' >"$lists/"$'Fixed caf\xef\xbf\xbd.csv'
+    cp "$lists/"$'Fixed caf\xef\xbf\xbd.csv' "$work/other.csv"
+    new_program_folder
+    start_program "$lists/"$'Fixed caf\xe9.csv'
+    expect_converted $'Fixed caf\xe9'
+    [ "$(lists_folder)" = $'Fixed caf\xe9.csv.old Fixed caf\xe9.gpx Fixed caf\xef\xbf\xbd.csv ' ] ||
+        fail "the lists' folder holds: $(lists_folder | od -c)"
+    cmp -s "$lists/"$'Fixed caf\xef\xbf\xbd.csv' "$work/other.csv" || fail "the other list changed"
+    focus_main_window
+    import -window "$window" "${screenshot%.png}-name-not-utf8.png" || fail "no screenshot"
+    close_program
+}
+
 start_display
 
 passed=()
 for scenario in given_file_converts_at_start ctrl_o_converts_through_the_dialog \
     file_menu_reached_by_keyboard_converts units_chosen_by_keyboard_are_remembered_at_close \
     write_past_the_file_size_limit_is_reported startup_box_opens_over_the_main_window \
-    error_box_of_a_given_list_opens_over_the_main_window no_display_says_so; do
+    error_box_of_a_given_list_opens_over_the_main_window no_display_says_so \
+    stop_signals_leave_the_list_in_hand_as_it_was stop_signal_closes_an_open_error_box \
+    name_that_is_not_utf8_given_to_the_window_converts_that_file; do
     fail_label=$scenario
     started=${EPOCHREALTIME/./}
     "$scenario"
