@@ -20,6 +20,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Tests and the tools the build runs go through Wine (Debian's wine64 keeps its loader out of
 # PATH).
 find_program(SPEEDVANE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+# Wine turns the Linux side's names (arguments, paths) into Windows ones in the locale's
+# character set: under a bare environment (the C locale) a name beyond ASCII would not survive,
+# so Wine always runs in a UTF-8 locale, whatever the caller's.
 if(SPEEDVANE_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${SPEEDVANE_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env LC_ALL=C.UTF-8 ${SPEEDVANE_WINE})
 endif()
