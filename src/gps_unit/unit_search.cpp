@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "common/failure.h"
-#include "common/whole_file.h"
 #include "gps_unit/mount_table.h"
 #include "platform/file_identity.h"
 
@@ -29,20 +28,19 @@ bool equal_ignoring_case(const std::string& a, std::string_view b) {
     return true;
 }
 
-bool has_device_file(const std::filesystem::path& root) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(root / kDeviceFile, error);
+bool has_device_file(const std::filesystem::path& root, SearchCalls& calls) {
+    return calls.is_regular_file(root / kDeviceFile);
 }
 
 std::string shown(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
-GpsUnit unit_at(const std::filesystem::path& root) {
+GpsUnit unit_at(const std::filesystem::path& root, SearchCalls& calls) {
     const std::filesystem::path device_file = root / kDeviceFile;
     std::string document;
     try {
-        document = read_whole_file(device_file, device_file.string(), kMaxDeviceFile);
+        document = calls.read_file(device_file, kMaxDeviceFile);
     } catch (const Failure& failure) {
         throw Failure(failure.kind(), shown(root) + " is not a GPS unit Speedvane can use: " +
                                           failure.description());
@@ -59,18 +57,19 @@ GpsUnit unit_at(const std::filesystem::path& root) {
 // folder bound onto another place, is one unit.
 class Search {
   public:
+    explicit Search(SearchCalls& calls) : m_calls(calls) {}
+
     void look_at(const std::filesystem::path& root) {
-        if (!has_device_file(root)) {
+        if (!has_device_file(root, m_calls)) {
             return;
         }
-        int error_number = 0;
         const std::optional<platform::FileIdentity> device_file =
-            platform::identity_at(root / kDeviceFile, error_number);
+            m_calls.identity(root / kDeviceFile);
         if (device_file && !m_seen.emplace(device_file->device, device_file->index).second) {
             return;
         }
         try {
-            m_found.units.push_back(unit_at(root));
+            m_found.units.push_back(unit_at(root, m_calls));
         } catch (const Failure& failure) {
             m_found.unusable.push_back(UnusableVolume{root, failure.description()});
         }
@@ -79,14 +78,15 @@ class Search {
     FoundUnits take() { return std::move(m_found); }
 
   private:
+    SearchCalls& m_calls;
     FoundUnits m_found;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_seen;
 };
 
 }  // namespace
 
-FoundUnits find_units(const UnitPlaces& places) {
-    Search search;
+FoundUnits find_units(const UnitPlaces& places, SearchCalls& calls) {
+    Search search(calls);
     for (const MountEntry& entry : read_mount_table(places.mount_table)) {
         if (may_hold_a_unit(entry.file_system)) {
             search.look_at(entry.mount_point);
@@ -96,19 +96,10 @@ FoundUnits find_units(const UnitPlaces& places) {
         search.look_at(volume);
     }
     if (!places.gvfs_folder.empty()) {
-        std::error_code error;
-        for (const auto& mount : std::filesystem::directory_iterator(places.gvfs_folder, error)) {
-            std::error_code kind_error;
-            if (!mount.is_directory(kind_error)) {
-                continue;
-            }
-            search.look_at(mount.path());
-            std::error_code inner_error;
-            for (const auto& storage :
-                 std::filesystem::directory_iterator(mount.path(), inner_error)) {
-                if (storage.is_directory(kind_error)) {
-                    search.look_at(storage.path());
-                }
+        for (const std::filesystem::path& mount : calls.folders_in(places.gvfs_folder)) {
+            search.look_at(mount);
+            for (const std::filesystem::path& storage : calls.folders_in(mount)) {
+                search.look_at(storage);
             }
         }
     }
@@ -116,11 +107,12 @@ FoundUnits find_units(const UnitPlaces& places) {
 }
 
 GpsUnit read_unit(const std::filesystem::path& root) {
-    if (!has_device_file(root) && equal_ignoring_case(root.filename().string(), "Garmin") &&
-        has_device_file(root.parent_path())) {
-        return unit_at(root.parent_path());
+    SearchCalls& calls = system_search_calls();
+    if (!has_device_file(root, calls) && equal_ignoring_case(root.filename().string(), "Garmin") &&
+        has_device_file(root.parent_path(), calls)) {
+        return unit_at(root.parent_path(), calls);
     }
-    if (!has_device_file(root)) {
+    if (!has_device_file(root, calls)) {
         std::error_code error;
         const bool folder = std::filesystem::is_directory(root, error);
         throw Failure(
@@ -128,7 +120,7 @@ GpsUnit read_unit(const std::filesystem::path& root) {
             shown(root) + (folder ? " is not a GPS unit: it holds no " + kDeviceFile.string()
                                   : " is not a GPS unit: no such folder"));
     }
-    return unit_at(root);
+    return unit_at(root, calls);
 }
 
 }  // namespace speedvane::gps_unit

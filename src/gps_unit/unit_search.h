@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gps_unit/gps_unit.h"
+#include "gps_unit/search_calls.h"
 
 namespace speedvane::gps_unit {
 
@@ -33,8 +34,9 @@ struct FoundUnits {
 // Every unit connected: each mount point of the mount table whose file system may hold one,
 // the volumes, then each folder under the gvfs folder and each storage folder directly inside
 // it (an MTP unit shows its storages, such as "Internal Storage", as folders), in that order. A
-// volume mounted at several places is found once, at the first.
-FoundUnits find_units(const UnitPlaces& places);
+// volume mounted at several places is found once, at the first. Every look at a volume goes
+// through calls; a slow device makes the search slow, never wrong.
+FoundUnits find_units(const UnitPlaces& places, SearchCalls& calls = system_search_calls());
 
 // The unit whose root the user named; a path to its Garmin folder itself is taken too. Throws
 // a Failure (FileNotFound when the folder holds no Garmin/GarminDevice.xml, InvalidArgument or

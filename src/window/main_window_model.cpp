@@ -1,5 +1,7 @@
 #include "window/main_window_model.h"
 
+#include <future>
+#include <thread>
 #include <utility>
 
 #include "alerts/alert_table_commands.h"
@@ -229,9 +231,41 @@ void MainWindowModel::set_grid_enabled(bool enabled) {
 void MainWindowModel::run_started() {
     m_unit.reset();
     if (m_settings.menu_also_send) {
-        m_unit = gps_unit::unit_for_batch(m_seams.find_gps_units(), m_seams.dialogs,
-                                          [this](const std::string& line) { status(line); });
+        const std::optional<gps_unit::FoundUnits> found = search_units();
+        if (found) {
+            m_unit = gps_unit::unit_for_batch(*found, m_seams.dialogs,
+                                              [this](const std::string& line) { status(line); });
+        }
     }
+}
+
+std::optional<gps_unit::FoundUnits> MainWindowModel::search_units() {
+    // A look at a sleeping or failing device can take seconds: the search runs on a thread of
+    // its own while the window's events are handled at the pace of a run's turns.
+    std::packaged_task<gps_unit::FoundUnits()> task(m_seams.find_gps_units);
+    std::future<gps_unit::FoundUnits> result = task.get_future();
+    std::thread searcher(std::move(task));
+    const EventPump::Clock::time_point began = m_seams.pump_clock();
+    bool caption_shown = false;
+    while (result.wait_for(EventPump::kWindowPace.turn_interval) != std::future_status::ready) {
+        if (platform::stop_signal() != 0) {
+            // The run stops before its first list, and the program ends with it; a device
+            // that never answers must not hold that up.
+            searcher.detach();
+            return std::nullopt;
+        }
+        if (!caption_shown &&
+            m_seams.pump_clock() - began >= EventPump::kWindowPace.progress_delay) {
+            m_view.caption_changed(std::string(kProgramTitle) + " - Looking for GPS units");
+            caption_shown = true;
+        }
+        m_view.handle_pending_events();
+    }
+    searcher.join();
+    if (caption_shown) {
+        m_view.caption_changed(kProgramTitle);
+    }
+    return result.get();
 }
 
 void MainWindowModel::gpi_file_written(const std::string& gpi_path) {

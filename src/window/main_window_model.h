@@ -49,8 +49,9 @@ class MainWindowModel : private BatchHost {
         NumberNotation notation = NumberNotation::period();
         // The clock that paces the event loop's turns during a run.
         EventPump::Now pump_clock = &EventPump::Clock::now;
-        // The GPS units connected now, searched when a run with Also Send to GPS Unit starts,
-        // and the system calls that copy onto them.
+        // The GPS units connected now, searched when a run with Also Send to GPS Unit starts
+        // (on a thread of its own: it touches nothing of the model's), and the system calls
+        // that copy onto them.
         std::function<gps_unit::FoundUnits()> find_gps_units = [] {
             return gps_unit::find_units(gps_unit::system_unit_places());
         };
@@ -151,6 +152,9 @@ class MainWindowModel : private BatchHost {
     void switch_units(const std::string& units);
     // files: the files to convert, or empty for the file-open dialog to choose them.
     void run_batch(std::vector<ChosenFile> files);
+    // The units found by find_gps_units, searched while the window's events are handled;
+    // none when a stop signal came first.
+    std::optional<gps_unit::FoundUnits> search_units();
 
     // BatchHost
     bool miles_per_hour() const override { return m_settings.menu_mph; }

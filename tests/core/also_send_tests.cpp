@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "settings/settings_file.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_unit.h"
+#include "support/slow_volume.h"
 #include "support/temp_folder.h"
 #include "window/main_window_model.h"
 
@@ -78,15 +80,23 @@ class RecordingView final : public WindowView {
     void table_reloaded() override {}
     void cells_changed() override {}
     void grid_enabled_changed(bool) override {}
-    void caption_changed(const std::string&) override {}
-    void handle_pending_events() override {}
+    void caption_changed(const std::string& caption) override { captions.push_back(caption); }
+    void handle_pending_events() override {
+        if (on_turn) {
+            on_turn();
+        }
+    }
     void call_soon(std::function<void()> task) override { task(); }
-    void close_window() override {}
+    void close_window() override { closed = true; }
 
     bool has_line(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
     std::vector<std::string> lines;
+    std::vector<std::string> captions;
+    // What the user does in a turn of the event loop.
+    std::function<void()> on_turn;
+    bool closed = false;
 };
 
 class ListedChooser final : public PointListChooser {
@@ -105,22 +115,27 @@ class AlsoSendTest : public ::testing::Test {
             fs::copy_file(fs::path(SPEEDVANE_DATA_DIR) / name, program / name);
         }
         fs::create_directories(lists);
-        model = std::make_unique<MainWindowModel>(
-            MainWindowModel::Seams{
-                .folders = program,
-                .dialogs = dialogs,
-                .chooser = chooser,
-                .clock = {[] {
-                              return std::chrono::system_clock::time_point(
-                                  std::chrono::seconds(1'766'304'000));
-                          },
-                          [](auto) { return std::string("21/12/2026 08:00:00"); }},
-                .find_gps_units =
-                    [this] {
-                        ++searches;
-                        return connected;
-                    }},
-            view);
+        start_model(seams());
+    }
+
+    MainWindowModel::Seams seams() {
+        return MainWindowModel::Seams{
+            .folders = program,
+            .dialogs = dialogs,
+            .chooser = chooser,
+            .clock = {[] {
+                          return std::chrono::system_clock::time_point(
+                              std::chrono::seconds(1'766'304'000));
+                      },
+                      [](auto) { return std::string("21/12/2026 08:00:00"); }},
+            .find_gps_units = [this] {
+                ++searches;
+                return connected;
+            }};
+    }
+
+    void start_model(MainWindowModel::Seams with) {
+        model = std::make_unique<MainWindowModel>(std::move(with), view);
         model->start_up();
     }
 
@@ -239,6 +254,60 @@ TEST_F(AlsoSendTest, CancellingThePickSendsNothing) {
     EXPECT_TRUE(fs::exists(lists / "Fixed.gpi"));
     EXPECT_FALSE(fs::exists(first.poi_folder()));
     EXPECT_FALSE(fs::exists(second.poi_folder()));
+}
+
+// A clock for the event loop's pace that moves on a quarter of a second at every reading, so
+// that a search of a few turns outlasts the delay before the caption shows it.
+EventPump::Clock::time_point quarter_seconds_apart() {
+    static std::atomic<std::int64_t> readings{0};
+    return EventPump::Clock::time_point(std::chrono::milliseconds(250) * ++readings);
+}
+
+TEST_F(AlsoSendTest, TheWindowIsServedWhileASlowUnitIsLookedAt) {
+    const fs::path root = folder / "SLEEPY";
+    make_fake_unit(root, device_xml("nüvi 2597", "Garmin/POI"));
+    testing::SlowVolume volume(root);
+    MainWindowModel::Seams with = seams();
+    with.pump_clock = &quarter_seconds_apart;
+    with.find_gps_units = [&volume, root] {
+        gps_unit::UnitPlaces places;
+        places.volumes = {root};
+        return gps_unit::find_units(places, volume);
+    };
+    start_model(std::move(with));
+    list("Fixed.csv", "-1.5,51.5,Camera@30\r\n");
+    model->invoke(WindowCommand::AlsoSendToUnit);
+
+    // The user closes the window while the volume sleeps, and it wakes some turns later.
+    int turns_while_asleep = 0;
+    bool close_refused = false;
+    bool convert_refused = false;
+    view.on_turn = [&] {
+        if (!volume.looked_at()) {
+            return;
+        }
+        if (++turns_while_asleep == 1) {
+            close_refused = !model->request_close();
+            convert_refused = !model->is_enabled(WindowCommand::SelectAndConvert);
+        }
+        if (turns_while_asleep == 6) {
+            volume.wake();
+        }
+    };
+    model->invoke(WindowCommand::SelectAndConvert);
+
+    EXPECT_FALSE(volume.gave_up()) << "the search held the window's thread";
+    EXPECT_GE(turns_while_asleep, 6);
+    EXPECT_TRUE(close_refused);
+    EXPECT_TRUE(convert_refused);
+    EXPECT_TRUE(view.has_line("The window will close when the conversion has finished."));
+    EXPECT_TRUE(view.has_line("Sent 'Fixed.gpi' to nüvi 2597 (Garmin/POI)"));
+    EXPECT_TRUE(view.closed) << "the held close, once the run had ended";
+    const auto looking =
+        std::find(view.captions.begin(), view.captions.end(), "Speedvane - Looking for GPS units");
+    ASSERT_NE(looking, view.captions.end());
+    EXPECT_NE(std::find(looking, view.captions.end(), "Speedvane"), view.captions.end());
+    EXPECT_EQ(read_bytes(root / "Garmin/POI/Fixed.gpi"), read_bytes(lists / "Fixed.gpi"));
 }
 
 TEST_F(AlsoSendTest, WithTheMarkOffNoUnitIsLookedFor) {
