@@ -108,6 +108,12 @@ fs::path folder_of(const fs::path& target) {
 
 }  // namespace
 
+fs::path new_temporary_path(const fs::path& target) {
+    // Hidden, beside the target, so that the rename never crosses file systems.
+    return target.parent_path() / (native_text(".") + name_in_temporary(target) + native_text(".") +
+                                   native_text(random_suffix()) + native_text(kTemporaryEnd));
+}
+
 std::size_t remove_abandoned_temporaries(const fs::path& target) noexcept {
     std::size_t removed = 0;
     try {
@@ -192,13 +198,9 @@ TemporaryFileTransaction::TemporaryFileTransaction(fs::path target, std::string 
 void TemporaryFileTransaction::create_temporary() {
     const std::optional<platform::KeptAttributes> replaced =
         platform::attributes_of_regular_file(m_target);
-    const fs::path::string_type name = name_in_temporary(m_target);
     int error_number = 0;
     for (int attempt = 0; attempt < 16 && !m_file; ++attempt) {
-        // Hidden, beside the target, so that the rename never crosses file systems.
-        m_temporary =
-            m_target.parent_path() / (native_text(".") + name + native_text(".") +
-                                      native_text(random_suffix()) + native_text(kTemporaryEnd));
+        m_temporary = new_temporary_path(m_target);
         // Private until it has the replaced file's attributes; never an existing file.
         FileDescriptor file(
             platform::create_new_file(m_temporary, replaced.has_value(), error_number));

@@ -80,6 +80,12 @@ class TemporaryFileTransaction {
     bool m_committed = false;
 };
 
+// A fresh path for a temporary file beside target, in the form the removal below knows
+// (".<name>.<12 hex digits>.tmp"). A writer of its own (a copy onto a GPS unit) that creates
+// the file exclusively and holds its lock (platform/file_lock.h) while it writes gets its
+// leftovers removed the same way.
+std::filesystem::path new_temporary_path(const std::filesystem::path& target);
+
 // The temporary files that a transaction leaves beside target when it is killed while
 // writing, and that no running transaction holds, are removed. Returns how many were.
 std::size_t remove_abandoned_temporaries(const std::filesystem::path& target) noexcept;

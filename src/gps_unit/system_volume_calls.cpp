@@ -1,16 +1,22 @@
 // The copy's calls on the running system, through the platform layer: the volume's free space
 // (statvfs, GetDiskFreeSpaceExW), a new file created exclusively, written, forced to the disk
 // and closed with its result checked, its cached pages dropped before the read back, a rename
-// in one step (with write-through on Windows) and the folder flushed after it.
+// in one step (with write-through on Windows) and the folder flushed after it. The temporary
+// file is locked as the program's other temporary files are, and its leftovers are removed by
+// the same rule (common/temporary_file_transaction.h).
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "common/failure.h"
 #include "common/file_descriptor.h"
 #include "common/path_text.h"
+#include "common/temporary_file_transaction.h"
 #include "gps_unit/volume_calls.h"
 #include "platform/atomic_replace.h"
+#include "platform/file_identity.h"
+#include "platform/file_lock.h"
 #include "platform/native_file.h"
 #include "platform/volume.h"
 
@@ -59,12 +65,19 @@ class SystemVolumeCalls final : public VolumeCalls {
         }
     }
 
-    void write_new_file(const std::filesystem::path& file, std::string_view bytes) override {
+    std::size_t remove_abandoned_temporaries(
+        const std::filesystem::path& target) noexcept override {
+        return speedvane::remove_abandoned_temporaries(target);
+    }
+
+    FileDescriptor write_new_file(const std::filesystem::path& file,
+                                  std::string_view bytes) override {
         int error = 0;
         FileDescriptor out(platform::create_new_file(file, /*private_file=*/false, error));
         if (out.get() == platform::kNoFile) {
             fail(kind_of(error), "cannot create " + shown(file), error);
         }
+        FileDescriptor lock = lock_new_file(out, file);
         if (const int wrote = platform::write_all(out.get(), bytes.data(), bytes.size());
             wrote != 0) {
             fail(FailureKind::WriteError, "cannot write " + shown(file), wrote);
@@ -76,6 +89,7 @@ class SystemVolumeCalls final : public VolumeCalls {
         if (const int closed = out.close(); closed != 0) {
             fail(FailureKind::WriteError, "cannot write " + shown(file), closed);
         }
+        return lock;
     }
 
     std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) override {
@@ -122,6 +136,30 @@ class SystemVolumeCalls final : public VolumeCalls {
     }
 
   private:
+    // The lock is taken at once, and the name checked to be still this file's: another copy
+    // tidying the folder could have taken and removed the file in between. Where the file
+    // system has no locks, the file goes unlocked, and no copy ever removes it as a leftover.
+    static FileDescriptor lock_new_file(const FileDescriptor& file,
+                                        const std::filesystem::path& path) {
+        if (platform::try_lock_exclusively(file.get()) == platform::LockOutcome::HeldElsewhere) {
+            throw Failure(FailureKind::WriteError,
+                          "cannot create " + shown(path) + ": another copy of Speedvane took it");
+        }
+        int error = 0;
+        const std::optional<platform::FileIdentity> opened = platform::identity_of(file.get());
+        const std::optional<platform::FileIdentity> named =
+            platform::entry_identity_at(path, error);
+        if (!opened || !named || !opened->same_file_as(*named)) {
+            throw Failure(FailureKind::WriteError,
+                          "cannot create " + shown(path) + ": another copy of Speedvane took it");
+        }
+        FileDescriptor lock(platform::duplicate_file(file.get(), error));
+        if (!lock) {
+            fail(FailureKind::WriteError, "cannot create " + shown(path), error);
+        }
+        return lock;
+    }
+
     struct Space {
         std::uint64_t available = 0;
         std::uint64_t unit = 0;

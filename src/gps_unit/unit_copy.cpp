@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <random>
 #include <system_error>
 
 #include "common/failure.h"
+#include "common/temporary_file_transaction.h"
 #include "common/whole_file.h"
 #include "gpi/creation_time.h"
 #include "gps_unit/poi_creation_times.h"
@@ -20,18 +20,6 @@ constexpr std::uint64_t kMaxGpiFile = UINT32_MAX;
 
 std::string kibibytes(std::uint64_t bytes) {
     return std::to_string((bytes + 1023) / 1024) + " KiB";
-}
-
-std::filesystem::path temporary_beside(const std::filesystem::path& target) {
-    std::random_device entropy;
-    std::uint64_t random = (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string suffix;
-    for (int i = 0; i < 12; ++i) {
-        suffix += kHex[random & 0xFu];
-        random >>= 4;
-    }
-    return target.parent_path() / ("." + target.filename().string() + "." + suffix + ".tmp");
 }
 
 bool inside(const std::filesystem::path& path, const std::filesystem::path& root) {
@@ -66,19 +54,22 @@ class Copy {
         check_within_root(m_unit, m_folder);
         std::error_code error;
         m_had_older = std::filesystem::exists(m_target, error);
+        // What a copy of this file that was killed mid-way left takes room the new one needs.
+        m_calls.remove_abandoned_temporaries(m_target);
         later_than_the_folder(bytes);
         check_space(bytes.size());
 
         // A name that is taken is never ours to remove after a failure.
         std::filesystem::path temporary;
         do {
-            temporary = temporary_beside(m_target);
+            temporary = new_temporary_path(m_target);
         } while (std::filesystem::exists(std::filesystem::symlink_status(temporary, error)));
         m_temporary = temporary;
-        m_calls.write_new_file(m_temporary, bytes);
+        m_temporary_lock = m_calls.write_new_file(m_temporary, bytes);
         compare(m_temporary, bytes);
         m_calls.rename(m_temporary, m_target);
         m_temporary.clear();
+        m_temporary_lock.reset();
         m_renamed = true;
         m_calls.flush_folder(m_folder);
         compare(m_target, bytes);
@@ -98,6 +89,7 @@ class Copy {
             left += ", but the temporary file '" + m_temporary.filename().string() +
                     "' could not be removed";
         }
+        m_temporary_lock.reset();
         return left;
     }
 
@@ -139,6 +131,7 @@ class Copy {
     std::filesystem::path m_target;
     VolumeCalls& m_calls;
     std::filesystem::path m_temporary;  // while it exists
+    FileDescriptor m_temporary_lock;    // held from its creation until it is renamed or removed
     bool m_had_older = false;
     bool m_renamed = false;
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_descriptor.h"
+
 namespace speedvane::gps_unit {
 
 // What a copy onto a unit asks of the operating system, one call a step, so that tests can
@@ -21,9 +23,15 @@ class VolumeCalls {
     virtual std::uint64_t allocation_unit(const std::filesystem::path& folder) = 0;
     // Creates folder and missing folders above it, each flushed into its parent.
     virtual void create_folders(const std::filesystem::path& folder) = 0;
-    // Creates file, which must not exist, writes bytes and forces them onto the device before
-    // it is closed.
-    virtual void write_new_file(const std::filesystem::path& file, std::string_view bytes) = 0;
+    // Removes the temporary files beside target that copies killed mid-way (a power cut, kill
+    // -9) left there and that no running copy holds; nothing else. Returns how many it removed.
+    virtual std::size_t remove_abandoned_temporaries(
+        const std::filesystem::path& target) noexcept = 0;
+    // Creates file, which must not exist, locks it, writes bytes and forces them onto the
+    // device before it is closed. Returns the file's lock: while it is held, the file is one a
+    // running copy is at work on, which remove_abandoned_temporaries leaves alone.
+    virtual FileDescriptor write_new_file(const std::filesystem::path& file,
+                                          std::string_view bytes) = 0;
     // Reads file whole from the device, not from the system's cache of it where the system
     // can drop that first. Reads at most max_bytes + 1 bytes.
     virtual std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) = 0;

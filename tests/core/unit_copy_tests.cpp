@@ -2,16 +2,24 @@
 // a copy can fail, through volume calls that fail at a chosen step as a full, read-only or
 // pulled-out unit would.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/failure.h"
+#include "common/file_descriptor.h"
+#include "common/temporary_file_transaction.h"
 #include "gps_unit/poi_creation_times.h"
 #include "gps_unit/unit_copy.h"
 #include "gps_unit/unit_search.h"
+#include "platform/file_lock.h"
 #include "support/fake_unit.h"
 #include "support/temp_folder.h"
 
@@ -35,12 +43,15 @@ enum class FailAt {
     ReadBack,      // the device gives back other bytes than were written
     Rename,
     FlushFolder,
+    // The copy waits before its rename, to be killed there, once it has told the test
+    // through the descriptor given.
+    KilledBeforeRename,
 };
 
 // The system's calls, with one step made to fail.
 class FailingCalls final : public VolumeCalls {
   public:
-    explicit FailingCalls(FailAt at) : m_at(at) {}
+    explicit FailingCalls(FailAt at, int report = -1) : m_at(at), m_report(report) {}
 
     std::uint64_t available_bytes(const std::filesystem::path& folder) override {
         return m_at == FailAt::FreeSpace ? 1024 : system().available_bytes(folder);
@@ -55,7 +66,12 @@ class FailingCalls final : public VolumeCalls {
         }
         system().create_folders(folder);
     }
-    void write_new_file(const std::filesystem::path& file, std::string_view bytes) override {
+    std::size_t remove_abandoned_temporaries(
+        const std::filesystem::path& target) noexcept override {
+        return system().remove_abandoned_temporaries(target);
+    }
+    FileDescriptor write_new_file(const std::filesystem::path& file,
+                                  std::string_view bytes) override {
         if (m_at == FailAt::CreateFile) {
             throw Failure(FailureKind::AccessDenied, "cannot create: Read-only file system");
         }
@@ -63,7 +79,7 @@ class FailingCalls final : public VolumeCalls {
             system().write_new_file(file, bytes.substr(0, bytes.size() / 2));
             throw Failure(FailureKind::WriteError, "cannot write: Input/output error");
         }
-        system().write_new_file(file, bytes);
+        return system().write_new_file(file, bytes);
     }
     std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) override {
         std::string bytes = system().read_file(file, max_bytes);
@@ -75,6 +91,14 @@ class FailingCalls final : public VolumeCalls {
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
         if (m_at == FailAt::Rename) {
             throw Failure(FailureKind::WriteError, "cannot rename: Input/output error");
+        }
+        if (m_at == FailAt::KilledBeforeRename) {
+            if (::write(m_report, "r", 1) == 1) {
+                for (;;) {
+                    ::pause();
+                }
+            }
+            throw Failure(FailureKind::WriteError, "cannot tell the test");
         }
         system().rename(from, to);
     }
@@ -91,6 +115,7 @@ class FailingCalls final : public VolumeCalls {
   private:
     static VolumeCalls& system() { return system_volume_calls(); }
     FailAt m_at;
+    int m_report;
 };
 
 class UnitCopyTest : public ::testing::Test {
@@ -206,6 +231,95 @@ TEST_F(UnitCopyTest, APoiFolderLinkedOutOfTheUnitIsRefused) {
     EXPECT_FALSE(outcome.sent);
     EXPECT_NE(outcome.status_line.find("leads outside the unit"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(folder / "elsewhere"));
+}
+
+// Every line of a listing but the one that names path.
+std::string without_line_of(const std::string& listing, const std::string& path) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < listing.size()) {
+        const std::size_t end = listing.find('\n', at);
+        const std::string line = listing.substr(at, end - at + 1);
+        if (line.rfind(path + " ", 0) != 0 && line != path + "/\n") {
+            out += line;
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST_F(UnitCopyTest, RemovesWhatAKilledCopyOfTheFileLeftAndNothingElse) {
+    const std::string abandoned = "Garmin/POI/.Fixed.gpi.0123456789ab.tmp";
+    put_on_unit(".Fixed.gpi.0123456789ab.tmp", gpi_bytes(1'000'000'000, 900, 'k'));
+    // Held by a copy that is still at work on it.
+    put_on_unit(".Fixed.gpi.a1b2c3d4e5f6.tmp", "being written");
+    int error_number = 0;
+    const FileDescriptor held(platform::open_entry_no_follow(
+        root / "Garmin/POI/.Fixed.gpi.a1b2c3d4e5f6.tmp", error_number));
+    ASSERT_EQ(platform::try_lock_exclusively(held.get()), platform::LockOutcome::Locked);
+    // Names of other files and other programs, close to the leftover's.
+    for (const char* name :
+         {".Fixed.gpi.0123456789AB.tmp", ".Fixed.gpi.0123456789a.tmp",
+          ".Fixed.gpi.0123456789abc.tmp", ".Fixed.gpi.0123456789ab.tmp.part",
+          "Fixed.gpi.0123456789ab.tmp", ".Fixed.gpi.0123456789ab.TMP", ".Fixed.gpi.tmp",
+          ".Mobile.gpi.0123456789ab.tmp", ".Fixed.gpx.0123456789ab.tmp",
+          ".Fixed.gpi~.0123456789ab.tmp", ".fixed.gpi.0123456789ab.tmp"}) {
+        put_on_unit(name, "not ours");
+    }
+    // A folder and a link in the leftover's form, and a leftover's name outside the POI folder.
+    std::filesystem::create_directories(root / "Garmin/POI/.Fixed.gpi.fedcba987654.tmp");
+    std::ofstream(root / "Garmin/POI/.Fixed.gpi.fedcba987654.tmp/inside", std::ios::binary)
+        << "kept";
+    std::filesystem::create_symlink(root / "Garmin/gmapbmap.img",
+                                    root / "Garmin/POI/.Fixed.gpi.abcdefabcdef.tmp");
+    std::ofstream(root / "Garmin/.Fixed.gpi.0123456789ab.tmp", std::ios::binary) << "kept";
+    const std::string before = tree_listing(root);
+
+    ASSERT_TRUE(send_to_unit(unit, converted("Fixed.gpi", 1'100'000'000)).sent);
+
+    EXPECT_FALSE(std::filesystem::exists(root / abandoned));
+    EXPECT_EQ(tree_listing(root, "Garmin/POI/Fixed.gpi"), without_line_of(before, abandoned));
+}
+
+TEST_F(UnitCopyTest, ACopyKilledMidwayLeavesWhatTheNextCopyRemoves) {
+    put_on_unit("Fixed.gpi", gpi_bytes(1'000'000'000, 300, 'o'));
+    const std::string before = tree_listing(root, "Garmin/POI/Fixed.gpi");
+    const std::filesystem::path gpi = converted("Fixed.gpi", 1'100'000'000);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    std::fflush(nullptr);
+    const pid_t copy = ::fork();
+    if (copy == 0) {
+        ::close(report[0]);
+        FailingCalls calls(FailAt::KilledBeforeRename, report[1]);
+        send_to_unit(unit, gpi, calls);
+        ::_exit(1);
+    }
+    ASSERT_GT(copy, 0);
+    ::close(report[1]);
+    char told = 0;
+    const bool waiting = ::read(report[0], &told, 1) == 1;
+    ::close(report[0]);
+    // While the copy runs, its temporary file is its own, whoever tidies the folder.
+    const std::size_t removed_while_running =
+        speedvane::remove_abandoned_temporaries(root / "Garmin/POI/Fixed.gpi");
+    ::kill(copy, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+    ASSERT_TRUE(waiting) << "the copy ended before its rename";
+    EXPECT_EQ(removed_while_running, 0u);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "Garmin/POI")) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].rfind(".Fixed.gpi.", 0), 0u) << left[0];
+
+    ASSERT_TRUE(send_to_unit(unit, gpi).sent);
+
+    EXPECT_EQ(tree_listing(root / "Garmin/POI"), "Fixed.gpi " + read_bytes(gpi) + "\n");
+    EXPECT_EQ(tree_listing(root, "Garmin/POI/Fixed.gpi"), before);
 }
 
 struct FailureCase {

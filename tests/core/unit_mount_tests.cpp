@@ -39,8 +39,13 @@ class RoomyCalls final : public VolumeCalls {
     void create_folders(const std::filesystem::path& folder) override {
         real().create_folders(folder);
     }
-    void write_new_file(const std::filesystem::path& file, std::string_view bytes) override {
-        real().write_new_file(file, bytes);
+    std::size_t remove_abandoned_temporaries(
+        const std::filesystem::path& target) noexcept override {
+        return real().remove_abandoned_temporaries(target);
+    }
+    FileDescriptor write_new_file(const std::filesystem::path& file,
+                                  std::string_view bytes) override {
+        return real().write_new_file(file, bytes);
     }
     std::string read_file(const std::filesystem::path& file, std::uint64_t max) override {
         return real().read_file(file, max);
@@ -134,6 +139,23 @@ TEST_F(UnitMountTest, AFullUnitIsToldBeforeAnythingIsWritten) {
     EXPECT_NE(outcome.status_line.find("the older 'Fixed.gpi' on the unit is as it was"),
               std::string::npos);
     expect_older_kept_and_nothing_left(before);
+}
+
+TEST_F(UnitMountTest, TheRoomAKilledCopyTookIsFreedFirst) {
+    if (!mount_unit(256)) {
+        GTEST_SKIP() << skip_reason();
+    }
+    // A copy of a file this size, killed after writing it: the volume has no room for two.
+    std::ofstream(root / "Garmin/POI/.Fixed.gpi.0123456789ab.tmp", std::ios::binary)
+        << gpi_bytes(1'000'000'000, 150 * 1024, 'k');
+    const std::string outside = tree_listing(root, "Garmin/POI");
+    const std::filesystem::path gpi = converted(150 * 1024);
+
+    const SendOutcome outcome = send_to_unit(read_unit(root), gpi);
+
+    EXPECT_TRUE(outcome.sent) << outcome.status_line;
+    EXPECT_EQ(tree_listing(root / "Garmin/POI"), "Fixed.gpi " + read_bytes(gpi) + "\n");
+    EXPECT_EQ(tree_listing(root, "Garmin/POI"), outside);
 }
 
 TEST_F(UnitMountTest, AUnitThatFillsUpWhileWrittenKeepsItsOlderFile) {
