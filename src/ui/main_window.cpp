@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QSysInfo>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
@@ -76,15 +77,25 @@ int caption_bottom(const QGroupBox& frame) {
     return label.isValid() ? label.bottom() + 1 : frame.fontMetrics().height();
 }
 
+// A file address names a file of this machine without a host, with "localhost" or with this
+// machine's own name; with another host it names a file elsewhere, and the file of the same
+// path here would be another file.
+bool names_this_machine(const QUrl& url) {
+    const QString host = url.host();
+    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+}
+
 // The local files of a drag, in its order; nothing when any of it is not a file on this
-// machine (a web address, a folder), since the run could only report it as failed.
+// machine (a web address, a file of another machine, a folder), since the run could only
+// report it as failed.
 std::optional<std::vector<std::string>> dropped_files(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
         return std::nullopt;
     }
     std::vector<std::string> names;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) {
+        if (!url.isLocalFile() || !names_this_machine(url)) {
             return std::nullopt;
         }
         // The address percent-encodes the bytes of the name, whatever they are; toLocalFile()

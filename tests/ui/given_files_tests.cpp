@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -70,20 +71,68 @@ TEST_F(GivenFilesTest, DroppedFilesConvertInTheirOrderWithoutTheDialog) {
     EXPECT_TRUE(item("menu_select_convert")->isEnabled());
 }
 
-// A dropped name that is not UTF-8 reaches the file as the bytes it is, and the status box
-// shows it readably; a file whose name reads the same once decoded (U+FFFD for the stray byte)
-// is not touched.
-TEST_F(GivenFilesTest, DroppedNameThatIsNotUtf8ConvertsThatFileAndNoOther) {
+// The ways a name reaches the window besides the file-open dialog, which returns names as
+// UTF-8 text only: dropped (as an address, or as the text/uri-list of a file manager, which
+// percent-encodes each byte of the name, without a host or with one that is this machine),
+// or given on the command line as its bytes.
+enum class WayIn {
+    DroppedAddress,
+    DroppedUriList,
+    DroppedUriListWithLocalhost,
+    DroppedUriListWithThisMachine,
+    CommandLine
+};
+
+class NameNotUtf8Test : public GivenFilesTest, public ::testing::WithParamInterface<WayIn> {
+  protected:
+    // Qt's temporary folder cannot remove a name that is not UTF-8: the test removes its lists.
+    void TearDown() override {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(lists.path(), error)) {
+            std::filesystem::remove_all(entry.path(), error);
+        }
+    }
+    // Gives the window the file at path the parameter's way; false when the window refused it.
+    bool give(const std::string& path) {
+        const QByteArray encoded = QByteArray::fromStdString(path).toPercentEncoding("/");
+        auto uri_list = [](const QByteArray& bytes) {
+            auto data = std::make_unique<QMimeData>();
+            data->setData(QStringLiteral("text/uri-list"), bytes);
+            return data;
+        };
+        switch (GetParam()) {
+            case WayIn::DroppedAddress: {
+                const QUrl address = QUrl::fromEncoded("file://" + encoded, QUrl::StrictMode);
+                return address.isValid() &&
+                       drag_and_drop(*urls({address})) == std::make_pair(true, true);
+            }
+            case WayIn::DroppedUriList:
+                return drag_and_drop(*uri_list("file://" + encoded + "\r\n")) ==
+                       std::make_pair(true, true);
+            case WayIn::DroppedUriListWithLocalhost:
+                return drag_and_drop(*uri_list("file://localhost" + encoded + "\r\n")) ==
+                       std::make_pair(true, true);
+            case WayIn::DroppedUriListWithThisMachine:
+                return drag_and_drop(*uri_list("file://" + QSysInfo::machineHostName().toUtf8() +
+                                               encoded + "\r\n")) == std::make_pair(true, true);
+            case WayIn::CommandLine:
+                return window->convert_files(cli::files_named({path}));
+        }
+        return false;
+    }
+};
+
+// A name that is not UTF-8 reaches the file as the bytes it is, and the status box shows it
+// readably; a file whose name reads the same once decoded (U+FFFD for the stray byte) is not
+// touched.
+TEST_P(NameNotUtf8Test, ConvertsThatFileAndNoOther) {
     start_window();
     const std::string opening = status_text();
     const std::string latin1 = list("caf\xe9.csv");
     list("caf\xef\xbf\xbd.csv");
-    const QUrl address = QUrl::fromEncoded(
-        "file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/"), QUrl::StrictMode);
-    ASSERT_TRUE(address.isValid());
 
-    EXPECT_EQ(drag_and_drop(*urls({address})), std::make_pair(true, true));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(give(latin1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->run_under_way(); }, 2000));
 
     EXPECT_EQ(status_text(), opening +
                                  "Started converting at 21/12/2026 08:00:00 UTC...\n\n"
@@ -93,6 +142,29 @@ TEST_F(GivenFilesTest, DroppedNameThatIsNotUtf8ConvertsThatFileAndNoOther) {
     EXPECT_FALSE(converted("caf\xef\xbf\xbd.csv"));
     EXPECT_EQ(read_bytes(lists / "caf\xef\xbf\xbd.csv"), kList);
 }
+
+std::string way_in_name(const ::testing::TestParamInfo<WayIn>& info) {
+    switch (info.param) {
+        case WayIn::DroppedAddress:
+            return "DroppedAddress";
+        case WayIn::DroppedUriList:
+            return "DroppedUriList";
+        case WayIn::DroppedUriListWithLocalhost:
+            return "DroppedUriListWithLocalhost";
+        case WayIn::DroppedUriListWithThisMachine:
+            return "DroppedUriListWithThisMachine";
+        case WayIn::CommandLine:
+            return "CommandLine";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysIn, NameNotUtf8Test,
+                         ::testing::Values(WayIn::DroppedAddress, WayIn::DroppedUriList,
+                                           WayIn::DroppedUriListWithLocalhost,
+                                           WayIn::DroppedUriListWithThisMachine,
+                                           WayIn::CommandLine),
+                         way_in_name);
 
 TEST_F(GivenFilesTest, DropIsRefusedWhileARunIsUnderWay) {
     start_window();
@@ -124,6 +196,9 @@ TEST_F(GivenFilesTest, DragOfAnythingButLocalFilesIsRefused) {
     for (const Case& c :
          {Case{"web address", {QUrl(QStringLiteral("https://example.org/A.csv"))}},
           Case{"folder", {QUrl::fromLocalFile(QString::fromStdString(folder_path.string()))}},
+          Case{"file of another machine",
+               {QUrl(QStringLiteral("file://otherhost.example") +
+                     QString::fromStdString(list("A.csv")))}},
           Case{"file and web address",
                {QUrl::fromLocalFile(QString::fromStdString(list("A.csv"))),
                 QUrl(QStringLiteral("https://example.org/B.csv"))}},
