@@ -35,7 +35,8 @@ void append_cell(TextBlock& out, std::string_view cell) {
 Failure invalid_units(const std::string& units) {
     return Failure::because(
         FailureKind::InvalidUnitsName,
-        quoted_for_message(units) + " names no unit file in the program folder");
+        quoted_for_message(units) +
+            " names no unit file in the program folder: choose MPH or KPH in the Units menu");
 }
 
 // Only the two unit systems have delivered tables: any other units text comes from a

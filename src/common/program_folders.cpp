@@ -45,9 +45,13 @@ void create_missing_folders(const std::filesystem::path& folder) {
     }
     const int error_number = platform::create_private_folder(folder);
     if (error_number != 0 && error_number != EEXIST) {
-        throw Failure::because(FailureKind::AccessDenied,
-                               "cannot create the folder '" + utf8_from_path(folder) +
-                                   "': " + system_error_text(error_number));
+        // ENOTDIR: a file stands where one of the folders above it should be.
+        throw Failure::because(
+            FailureKind::AccessDenied,
+            "cannot create the folder '" + utf8_from_path(folder) +
+                "': " + system_error_text(error_number) +
+                (error_number == ENOTDIR ? ": rename or move the file that stands in its path"
+                                         : ""));
     }
 }
 

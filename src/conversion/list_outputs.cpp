@@ -38,7 +38,8 @@ std::string gpx_path_for(const std::string& fname) {
     const std::size_t name_start = fname.find_last_of(kPathSeparators) + 1;  // 0: no folder
     if (name_start == fname.size()) {
         throw Failure::because(FailureKind::InvalidArgument,
-                               quoted_for_message(fname) + " names no file");
+                               quoted_for_message(fname) +
+                                   " names no file: name the lists in that folder, not the folder");
     }
     // Walk back four UTF-8 characters: a continuation byte (10xxxxxx) belongs to the one before.
     std::size_t end = fname.size();
@@ -86,9 +87,14 @@ void ListOutputs::check_target(const fs::path& path, const std::string& name,
     }
     // Compared as files: a link to the list, or a second name of it, is the list too.
     if (fs::equivalent(path_from_utf8(m_fname), path, ec) && !ec) {
-        throw Failure::because(
-            FailureKind::InvalidArgument,
-            "'" + m_list_name + "' would be overwritten by its " + kind + " file");
+        // The list named as its output (Fixed.gpx), or a link between the two names.
+        const bool same_name = path_from_utf8(m_fname) == path;
+        throw Failure::because(FailureKind::InvalidArgument,
+                               "'" + m_list_name + "' would be overwritten by its " + kind +
+                                   " file" +
+                                   (same_name ? ": give the list a name that ends in .csv"
+                                              : ": copy the list into a file of its own and "
+                                                "convert the copy"));
     }
     if (fs::is_directory(existing)) {
         throw is_a_folder(name);

@@ -291,7 +291,8 @@ std::uint64_t convert_point_list(const std::string& fname, const std::string& ft
         // A line too long for memory fails alone: what it took is given back on the way out.
         throw Failure::at(FailureKind::OutOfMemory,
                           FailurePlace::list_line(line_count + 1, shown_title),
-                          "the line is too long for the memory Speedvane may use");
+                          "the line is too long for the memory Speedvane may use: check that "
+                          "the file is a point list, one point a line");
     }
     outputs.finish();
     files.check_before_replacing();
@@ -331,7 +332,8 @@ bool convert(const std::string& fname, const std::string& ftitle, ConversionHost
         report(failure.summary(), failure.description());
     } catch (const std::bad_alloc&) {
         const char* kind = failure_kind_name(FailureKind::OutOfMemory);
-        report(kind, std::string(kind) + ": '" + shown_title + "' was not converted");
+        report(kind, std::string(kind) + ": '" + shown_title +
+                         "' was not converted: close other programs and try again");
     } catch (const std::exception& error) {
         // Anything unforeseen (a file system error) is reported the same way.
         report(error.what(), error.what());

@@ -13,7 +13,8 @@ namespace {
 
 [[noreturn]] void fail_too_large() {
     throw Failure::because(FailureKind::WriteError,
-                           "the points would make a GPI file larger than the 4 GB it can hold");
+                           "the points would make a GPI file larger than the 4 GB it can hold: "
+                           "split the list into smaller lists");
 }
 
 // The lengths of the records are 32-bit numbers, the POI group's covers almost the whole file.

@@ -150,8 +150,10 @@ TEST(UnitFile, UnitsTextsThatWouldLeaveTheProgramFolderNameNoFile) {
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->kind(), FailureKind::InvalidUnitsName);
         if (!units.empty() && units.find('\0') == std::string::npos) {
-            EXPECT_EQ(loaded->description(), "Invalid units name: '" + units +
-                                                 "' names no unit file in the program folder");
+            EXPECT_EQ(loaded->description(),
+                      "Invalid units name: '" + units +
+                          "' names no unit file in the program folder: choose MPH or KPH in the "
+                          "Units menu");
         }
         EXPECT_EQ(table.row_count(), 1u);
         auto saved = save_unit_file(program, units, table_of(1));

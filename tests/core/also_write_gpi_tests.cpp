@@ -414,7 +414,9 @@ TEST_F(GpiConversionTest, AFailureLeavesBothEarlierFilesAsTheyWere) {
 
 TEST_F(GpiConversionTest, AListNamedLikeItsGpiFileIsRefused) {
     convert_list(kWorkedExample, "Fixed.gpi");
-    EXPECT_NE(errors().find("'Fixed.gpi' would be overwritten by its GPI file"), std::string::npos)
+    EXPECT_NE(errors().find("'Fixed.gpi' would be overwritten by its GPI file: give the list a "
+                            "name that ends in .csv\n"),
+              std::string::npos)
         << errors();
     EXPECT_EQ(folder.listing(), "Fixed.gpi\n");
 }

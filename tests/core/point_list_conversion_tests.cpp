@@ -491,7 +491,8 @@ TEST_F(ConversionTest, FileFailures) {
     convert("maps/", "", host);
     convert((folder / "Missing.csv").string(), "Missing.csv", host);
     EXPECT_EQ(errors(),
-              "Error : Invalid argument: 'maps/' names no file\n"
+              "Error : Invalid argument: 'maps/' names no file: name the lists in that folder, "
+              "not the folder\n"
               "Error : File not found: 'Missing.csv' is not there: check its name and folder\n");
     EXPECT_EQ(folder.listing(), "");  // no GPX file for a list that cannot be opened
 
@@ -499,8 +500,8 @@ TEST_F(ConversionTest, FileFailures) {
     host.fake_dialogs.messages.clear();
     convert_list("1,2\r\n", "Fixed.gpx");
     EXPECT_EQ(errors(),
-              "Error : Invalid argument: 'Fixed.gpx' would be overwritten by its GPX "
-              "file\n");
+              "Error : Invalid argument: 'Fixed.gpx' would be overwritten by its GPX file: give "
+              "the list a name that ends in .csv\n");
     EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), "1,2\r\n");
 }
 

@@ -431,7 +431,8 @@ TEST_F(ListFilesTest, ListThatIsItsOwnGpxFileThroughALinkIsRefused) {
         folder.write("Fixed.gpx", list);
         c.make(folder);
         EXPECT_EQ(convert_fixed(),
-                  "Error : Invalid argument: 'Fixed.csv' would be overwritten by its GPX file\n");
+                  "Error : Invalid argument: 'Fixed.csv' would be overwritten by its GPX file: "
+                  "copy the list into a file of its own and convert the copy\n");
         EXPECT_FALSE(converted());
         EXPECT_EQ(read_bytes(folder / c.list_file), list);
         EXPECT_EQ(folder.listing(), "Fixed.csv\nFixed.gpx\n");
@@ -755,7 +756,8 @@ TEST_F(ListFilesTest, LineTooLongForMemoryFailsAloneAndTheBatchGoesOn) {
     EXPECT_NE(seen.find("Not converted 'Huge.csv': Out of memory in line 2\r\n"), std::string::npos)
         << seen;
     EXPECT_NE(seen.find("Error : Out of memory in line 2 of 'Huge.csv': the line is too long for "
-                        "the memory Speedvane may use\n"),
+                        "the memory Speedvane may use: check that the file is a point list, one "
+                        "point a line\n"),
               std::string::npos)
         << seen;
     EXPECT_EQ(folder.listing(), "Fixed.csv.old\nFixed.gpx\nHuge.csv\n");

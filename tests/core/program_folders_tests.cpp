@@ -155,7 +155,8 @@ TEST_F(InstalledLayoutTest, FailuresNameTheFullPathTheProgramCouldNotReadOrWrite
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), FailureKind::AccessDenied);
     EXPECT_EQ(failure->description(),
-              "Access denied: cannot create the folder '" + data().string() + "': Not a directory");
+              "Access denied: cannot create the folder '" + data().string() +
+                  "': Not a directory: rename or move the file that stands in its path");
     EXPECT_EQ(read_bytes(delivered() / "kph.csv"), kDeliveredKph);
 }
 #endif
