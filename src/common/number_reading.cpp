@@ -80,9 +80,10 @@ std::optional<double> convert_checked(std::string_view text) {
 }
 
 // Reads text when it is one decimal number with blanks around it: optional sign, digits with
-// an optional fraction after the separator, and, where allowed, an exponent. The text is
-// checked where it stands; only a separator other than the period needs a copy, because
-// from_chars knows the period only.
+// an optional fraction after the separator, and, where allowed, an exponent. One pass over the
+// text reads the digits into an integer as it checks them; only a number the integer cannot
+// give exactly, or one with a separator other than the period, is handed on to from_chars
+// (which knows the period only, so that case needs a copy).
 //
 // Coordinates and speeds have few digits: with at most 15 digits and no exponent the digits
 // form an integer below 2^53 and the power of ten is exact, so one division gives the
@@ -91,62 +92,76 @@ std::optional<double> read_decimal(std::string_view text, char separator, bool a
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr std::size_t kExactDigits = 15;
-    text = trim_blanks(text);
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end && is_blank(*at)) {
+        ++at;
     }
-    std::size_t digits = 0;
+    const char* const number = at;  // the sign, when there is one
+    bool negative = false;
+    if (at != end && (*at == '+' || *at == '-')) {
+        negative = *at == '-';
+        ++at;
+    }
     // The digits as one integer; it wraps around past 19 digits, but is used only up to 15.
     std::uint64_t mantissa = 0;
-    auto take_digits = [&] {
-        const std::size_t first = i;
-        while (i < text.size() && is_digit(text[i])) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-            ++i;
+    auto take_digits = [&mantissa, end](const char* from) {
+        for (; from != end; ++from) {
+            const unsigned digit = static_cast<unsigned char>(*from) - unsigned{'0'};
+            if (digit > 9) {
+                break;
+            }
+            mantissa = mantissa * 10 + digit;
         }
-        digits += i - first;
-        return i - first;
+        return from;
     };
-    take_digits();
-    std::size_t separator_at = std::string_view::npos;
+    const char* const whole = at;
+    at = take_digits(at);
+    std::size_t digits = static_cast<std::size_t>(at - whole);
+    const char* separator_at = nullptr;
     std::size_t fraction_digits = 0;
-    if (i < text.size() && text[i] == separator) {
-        separator_at = i++;
-        fraction_digits = take_digits();
+    if (at != end && *at == separator) {
+        separator_at = at++;
+        const char* const fraction = at;
+        at = take_digits(at);
+        fraction_digits = static_cast<std::size_t>(at - fraction);
+        digits += fraction_digits;
     }
     if (digits == 0) {
         return std::nullopt;
     }
     bool has_exponent = false;
-    if (allow_exponent && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    if (allow_exponent && at != end && (*at == 'e' || *at == 'E')) {
         has_exponent = true;
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            ++i;
+        ++at;
+        if (at != end && (*at == '+' || *at == '-')) {
+            ++at;
         }
-        const std::size_t exponent_start = i;
-        while (i < text.size() && is_digit(text[i])) {
-            ++i;
+        const char* const exponent = at;
+        while (at != end && is_digit(*at)) {
+            ++at;
         }
-        if (i == exponent_start) {
+        if (at == exponent) {
             return std::nullopt;
         }
     }
-    if (i != text.size()) {
+    const char* const number_end = at;
+    while (at != end && is_blank(*at)) {
+        ++at;
+    }
+    if (at != end) {
         return std::nullopt;
     }
     if (FLT_EVAL_METHOD == 0 && !has_exponent && digits <= kExactDigits) {
         const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
         return negative ? -value : value;
     }
-    if (separator_at == std::string_view::npos || separator == '.') {
-        return convert_checked(text);
+    const std::string_view trimmed(number, static_cast<std::size_t>(number_end - number));
+    if (separator_at == nullptr || separator == '.') {
+        return convert_checked(trimmed);
     }
-    std::string normal(text);
-    normal[separator_at] = '.';
+    std::string normal(trimmed);
+    normal[static_cast<std::size_t>(separator_at - number)] = '.';
     return convert_checked(normal);
 }
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,10 +60,46 @@ TEST(StrictNumberReading, ReadsOnlyWholeNumbersInTheNotation) {
         {"overflow", "1e400", kPeriod, std::nullopt},
         {"underflow is zero", "1e-400", kPeriod, 0.0},
         {"speed tag with at", "B@30", kPeriod, std::nullopt},
+        {"blanks around a sign", " \t+12.5\t ", kPeriod, 12.5},
+        {"blank between sign and digits", "- 1", kPeriod, std::nullopt},
+        {"exponent after a bare separator", "5.e2", kPeriod, 500.0},
+        {"exponent without digits before", ".e2", kPeriod, std::nullopt},
+        {"exponent then blank", "1e3 ", kPeriod, 1000.0},
+        {"two separators", "1.2.3", kPeriod, std::nullopt},
+        {"sixteen digits, comma", "1234567890,123456", kComma, 1234567890.123456},
+        {"twenty digits", "12345678901234567890", kPeriod, 12345678901234567890.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(parse_number_strict(c.text, c.notation), c.expected);
+    }
+}
+
+// Every reading gives the double from_chars gives for the same digits, both where the digits
+// are read into an integer (up to 15) and where they are handed on, in either notation.
+TEST(StrictNumberReading, AgreesWithFromCharsOnGeneratedDecimals) {
+    std::mt19937_64 random(2026);
+    for (int i = 0; i < 20000; ++i) {
+        const std::size_t digits = 1 + random() % 18;
+        std::string text = random() % 3 == 0 ? "-" : "";
+        for (std::size_t d = 0; d < digits; ++d) {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (const std::size_t separator = random() % (digits + 2); separator <= digits) {
+            text.insert(text.size() - separator, 1, '.');
+        }
+        double expected = 0;
+        const char* first = text.data() + (text[0] == '-' ? 1 : 0);
+        std::from_chars(first, text.data() + text.size(), expected);
+        if (text[0] == '-') {
+            expected = -expected;
+        }
+        SCOPED_TRACE(text);
+        ASSERT_EQ(parse_number_strict(text, kPeriod), expected);
+        ASSERT_EQ(parse_plain_decimal(text), expected);
+        std::string comma = text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        ASSERT_EQ(parse_number_strict(comma, kComma), expected);
     }
 }
 
