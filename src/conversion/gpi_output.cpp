@@ -8,6 +8,10 @@ void GpiOutput::add(const Waypoint& waypoint) {
     gpi::GpiPoint point;
     point.latitude = waypoint.latitude;
     point.longitude = waypoint.longitude;
+    // A plain line is printable ASCII: the texts cut from it need no look for the code page,
+    // nor does the Always Shown copy's name, which adds '-' and a speed tag of the line or of
+    // the list's title (digits only).
+    point.ascii = waypoint.plain;
     if (waypoint.bare) {
         m_file.add_waypoint(point);
         return;

@@ -1,6 +1,6 @@
 #include "gpi/alert_values.h"
 
-#include <cmath>
+#include "gpi/nearest_integer.h"
 
 namespace speedvane::gpi {
 namespace {
@@ -9,8 +9,10 @@ std::uint16_t rounded_to_u16(double value) {
     if (!(value > 0)) {
         return 0;
     }
-    const double rounded = std::round(value);
-    return rounded >= 65535.0 ? 65535 : static_cast<std::uint16_t>(rounded);
+    if (value >= 65535.0) {
+        return 65535;
+    }
+    return static_cast<std::uint16_t>(nearest_integer(value));
 }
 
 constexpr double kMetresPerSecondPerMph = 0.44704;  // 1609.344 m / 3600 s, exactly

@@ -1,9 +1,9 @@
 #include "gpi/gpi_records.h"
 
 #include <bit>
-#include <cmath>
 #include <cstring>
 
+#include "gpi/nearest_integer.h"
 #include "gpi/western_text.h"
 
 namespace speedvane::gpi {
@@ -108,7 +108,7 @@ std::string header_name(std::string_view title) {
 }
 
 std::int32_t to_semicircles(double degrees) {
-    const auto units = static_cast<std::int64_t>(std::llround(degrees * kSemicirclesPerDegree));
+    const std::int64_t units = nearest_integer(degrees * kSemicirclesPerDegree);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(units));
 }
 

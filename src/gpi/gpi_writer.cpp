@@ -46,9 +46,11 @@ void GpiWriter::add(const GpiPoint& point) {
     if (m_store.points().size() % kPointsPerCountedArea == 0) {
         size += area_record_size(0);
     }
+    // A point without a name takes the title, which need not be ASCII.
+    const bool ascii = point.ascii && !point.name.empty();
     if (m_size + size > kLargestFile ||
         !m_store.add(to_semicircles(point.latitude), to_semicircles(point.longitude), name, comment,
-                     alert)) {
+                     alert, ascii)) {
         fail_too_large();
     }
     m_size += size;

@@ -20,6 +20,9 @@ struct GpiPoint {
     std::string_view comment;                       // UTF-8; empty for none
     std::optional<double> proximity_metres;         // none: no proximity alert
     std::optional<double> speed_metres_per_second;  // none: no speed alert
+    // name and comment are known to be ASCII (a point list's plain line): the same bytes in
+    // either code page, so the writer does not look at them to choose one.
+    bool ascii = false;
 };
 
 // Writes a Garmin POI file (.gpi) with one category, the list's title, holding every point

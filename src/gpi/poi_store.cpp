@@ -1,5 +1,6 @@
 #include "gpi/poi_store.h"
 
+#include <cassert>
 #include <cstring>
 #include <optional>
 
@@ -22,10 +23,7 @@ std::size_t get_u16(const char* at) {
 
 }  // namespace
 
-std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
-    if (text.size() <= max_bytes) {
-        return text;
-    }
+std::string_view cut_utf8_longer(std::string_view text, std::size_t max_bytes) {
     std::size_t end = max_bytes;
     // A continuation byte (10xxxxxx) belongs to the character before it.
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) {
@@ -35,7 +33,7 @@ std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
 }
 
 bool PoiStore::add(std::int32_t latitude, std::int32_t longitude, std::string_view name,
-                   std::string_view comment, AlertValues alert) {
+                   std::string_view comment, AlertValues alert, bool ascii) {
     name = cut_utf8(name, kMaxText);
     comment = cut_utf8(comment, kMaxText);
     const std::size_t size = kLengths + name.size() + comment.size();
@@ -62,7 +60,9 @@ bool PoiStore::add(std::int32_t latitude, std::int32_t longitude, std::string_vi
     const auto record_size = static_cast<std::uint16_t>(
         waypoint_record_size(name.size(), comment.size(), alert.any(), /*icon=*/false));
     std::uint16_t western_saving = 0;
-    if (m_all_western) {
+    assert(!ascii || (windows1252_length(name) == name.size() &&
+                      windows1252_length(comment) == comment.size()));
+    if (m_all_western && !ascii) {
         const std::optional<std::size_t> western_name = windows1252_length(name);
         const std::optional<std::size_t> western_comment = windows1252_length(comment);
         m_all_western = western_name && western_comment;

@@ -46,10 +46,11 @@ class PoiStore {
         std::string_view comment;
     };
 
-    // Keeps a point; name and comment are UTF-8. Returns false, keeping nothing, when the text
-    // would pass the 4 GiB that a position can address.
+    // Keeps a point; name and comment are UTF-8. ascii says that both are known to be ASCII
+    // (the same bytes in Windows-1252), so that they need no look for the code page. Returns
+    // false, keeping nothing, when the text would pass the 4 GiB that a position can address.
     bool add(std::int32_t latitude, std::int32_t longitude, std::string_view name,
-             std::string_view comment, AlertValues alert);
+             std::string_view comment, AlertValues alert, bool ascii = false);
 
     // Whether every text kept so far can be written in Windows-1252.
     bool all_western() const { return m_all_western; }
@@ -71,7 +72,11 @@ class PoiStore {
     bool m_all_western = true;
 };
 
-// text cut to at most max_bytes, ending before a character that would not fit whole.
-std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);
+// text cut to at most max_bytes, ending before a character that would not fit whole. Texts
+// are almost always shorter: only the cut itself is out of line.
+std::string_view cut_utf8_longer(std::string_view text, std::size_t max_bytes);
+inline std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
+    return text.size() <= max_bytes ? text : cut_utf8_longer(text, max_bytes);
+}
 
 }  // namespace speedvane::gpi

@@ -23,6 +23,7 @@
 #include "gpi/creation_time.h"
 #include "gpi/gpi_records.h"
 #include "gpi/gpi_writer.h"
+#include "gpi/nearest_integer.h"
 #include "support/gpi_decoder.h"
 #include "support/shell_command.h"
 #include "support/temp_folder.h"
@@ -677,6 +678,104 @@ TEST(GpiRecords, Semicircles) {
     EXPECT_EQ(gpi::to_semicircles(180), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(gpi::to_semicircles(51.5678), 0x24ABA1AA);
     EXPECT_NEAR(gpi::to_degrees(gpi::to_semicircles(-0.1234)), -0.1234, 180.0 / 4294967296.0);
+}
+
+TEST(GpiRecords, NearestIntegerRoundsAsTheMathsLibrary) {
+    // Halves, the doubles next to them, and values whose part after the point is tiny or
+    // takes the last bits of the mantissa.
+    const double below_half = std::nextafter(0.5, 0.0);  // 0.49999999999999994
+    const std::vector<double> values = {0.0,
+                                        -0.0,
+                                        0.5,
+                                        -0.5,
+                                        1.5,
+                                        -1.5,
+                                        2.5,
+                                        -2.5,
+                                        below_half,
+                                        -below_half,
+                                        1.0 - 1e-16,
+                                        2147483647.5,
+                                        -2147483648.5,
+                                        4503599627370495.5,
+                                        -4503599627370495.5,
+                                        9007199254740993.0,
+                                        1e18,
+                                        -1e18,
+                                        123.4999999,
+                                        90 * gpi::kSemicirclesPerDegree,
+                                        51.5678 * gpi::kSemicirclesPerDegree,
+                                        -0.1234 * gpi::kSemicirclesPerDegree};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(gpi::nearest_integer(value), std::llround(value));
+    }
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> degrees(-180.0, 180.0);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = degrees(random) * gpi::kSemicirclesPerDegree;
+        ASSERT_EQ(gpi::nearest_integer(value), std::llround(value)) << value;
+    }
+}
+
+// Points whose texts the caller marks as ASCII give the same file as unmarked ones: the mark
+// only spares the look for the code page. A point without a name takes the title, which may
+// not be ASCII even when the point is marked.
+struct AsciiMarkCase {
+    const char* name;
+    std::string title;
+    std::vector<Waypoint> marked;    // given with the mark
+    std::vector<Waypoint> unmarked;  // given without it
+};
+
+TEST(GpiWriter, AsciiMarkChangesNoByte) {
+    const std::vector<AsciiMarkCase> cases = {
+        {"all marked", "Fixed", kWorkedAlways, {}},
+        {"marked beside Western texts",
+         "Fixed",
+         {{51.5, -0.1, "Camera@30", "On the bridge", 30.49}},
+         {{51.6, -0.2, "Caf\xC3\xA9",
+           "R\xC3\xBC"
+           "ckseite",
+           76.22}}},
+        {"marked beside texts beyond the code page",
+         "Fixed",
+         {{51.5, -0.1, "Camera@30", "On the bridge", 30.49}},
+         {{51.6, -0.2, "\xE6\x9D\xB1", "", 76.22}}},
+        {"marked without a name, Western title",
+         "Caf\xC3\xA9",
+         {{51.5, -0.1, "", "", std::nullopt}, {51.6, -0.2, "Camera@30", "x", 30.49}},
+         {}},
+        {"marked without a name, title beyond the code page",
+         "\xE6\x9D\xB1",
+         {{51.5, -0.1, "", "", std::nullopt}, {51.6, -0.2, "Camera@30", "x", 30.49}},
+         {}},
+    };
+    for (const AsciiMarkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto written = [&c](bool mark) {
+            GpiWriter writer(c.title, kCreatedGarmin, kTestIcon);
+            for (const Waypoint& waypoint : c.marked) {
+                GpiPoint point{waypoint.lat,       waypoint.lon,
+                               waypoint.name,      waypoint.comment,
+                               waypoint.proximity, tag_speed(waypoint.name, true)};
+                point.ascii = mark;
+                writer.add(point);
+            }
+            for (const Waypoint& waypoint : c.unmarked) {
+                writer.add(GpiPoint{waypoint.lat, waypoint.lon, waypoint.name, waypoint.comment,
+                                    waypoint.proximity, tag_speed(waypoint.name, true)});
+            }
+            TextBlock out;
+            writer.write(out, [] {});
+            return std::string(out.view());
+        };
+        const std::string with_mark = written(true);
+        EXPECT_EQ(with_mark, written(false));
+        // The file reads back whole: every area's size agrees with what it holds.
+        const DecodedGpi file = GpiDecoder(with_mark).decode();
+        EXPECT_EQ(all_points(file).size(), c.marked.size() + c.unmarked.size());
+    }
 }
 
 TEST(GpiRecords, TextsAreCutAtACharactersStart) {
