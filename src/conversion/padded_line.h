@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,11 +32,25 @@ class PaddedLine {
     bool empty() const { return m_text.empty(); }
     char operator[](std::size_t at) const { return m_text[at]; }
 
-    // A part of the text keeps the padding: what follows it is the rest of the text.
-    PaddedLine part(std::size_t start, std::size_t end) const {
-        return PaddedLine(m_text.substr(start, end - start));
+    // Whether the text is the short literal: the sizes compared, then the bytes in one load.
+    // Inline on purpose: in the large function that handles a line the compiler stops inlining
+    // the library's comparison of two views, and its call cost more than the comparison.
+    template <std::size_t N>
+    [[gnu::always_inline]] bool is(const char (&literal)[N]) const {
+        return m_text.size() == N - 1 && std::memcmp(m_text.data(), literal, N - 1) == 0;
     }
-    PaddedLine from(std::size_t start) const { return PaddedLine(m_text.substr(start)); }
+
+    // A part of the text keeps the padding: what follows it is the rest of the text. The
+    // positions lie within the text (start <= end <= size()); unchecked in the optimised build,
+    // as the library's checked substr was a call for every field of every line.
+    PaddedLine part(std::size_t start, std::size_t end) const {
+        assert(start <= end && end <= m_text.size());
+        return PaddedLine(std::string_view(m_text.data() + start, end - start));
+    }
+    PaddedLine from(std::size_t start) const {
+        assert(start <= m_text.size());
+        return PaddedLine(std::string_view(m_text.data() + start, m_text.size() - start));
+    }
 
   private:
     friend class PaddedLineReader;

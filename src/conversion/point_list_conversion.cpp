@@ -108,12 +108,12 @@ class PointListConverter {
         // A point without a speed of its own in a list titled "...@50.csv" is a 50 point, but
         // its name stays as written.
         PaddedLine speed = point.speed_tag();
-        const bool own_speed = point.has_speed_tag() && speed.text() != "-1";
+        const bool own_speed = point.has_speed_tag() && !speed.is("-1");
         if (!own_speed && !m_title_speed.empty()) {
             speed = m_title_speed;
         }
-        const bool speed_zero = speed.text() == "0";  // wants no alert and adds no copy
-        const bool no_speed = speed.text() == "-1";
+        const bool speed_zero = speed.is("0");  // wants no alert and adds no copy
+        const bool no_speed = speed.is("-1");
         // The lookup fails before anything of the point is written (what a failed line wrote
         // would be thrown away with the temporary file anyway).
         const TagAnswer& answer = look_up(speed, line_number);

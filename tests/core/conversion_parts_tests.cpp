@@ -50,6 +50,33 @@ LineShape special_shape(std::vector<std::size_t> commas, std::size_t first_at) {
 
 constexpr std::size_t npos = std::string_view::npos;
 
+// The tag compared with a literal looks at the text alone, never at the bytes after it,
+// which here continue the literal.
+TEST(PaddedLine, IsComparesTheTextAloneWithALiteral) {
+    struct Case {
+        const char* name;
+        std::string text;
+        char after;
+        bool is_minus_one;
+        bool is_zero;
+    };
+    const std::vector<Case> cases = {
+        {"minus one", "-1", '0', true, false},
+        {"zero", "0", '0', false, true},
+        {"empty before the literal's bytes", "", '0', false, false},
+        {"first byte of minus one", "-", '1', false, false},
+        {"minus ten", "-10", '\0', false, false},
+        {"double zero", "00", '\0', false, false},
+        {"thirty", "30", '\0', false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Padded text(c.text, c.after);
+        EXPECT_EQ(text.line().is("-1"), c.is_minus_one);
+        EXPECT_EQ(text.line().is("0"), c.is_zero);
+    }
+}
+
 TEST(LineShape, FindsPlainnessCommasAndTheFirstAt) {
     struct Case {
         const char* name;
