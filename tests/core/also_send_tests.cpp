@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "gps_unit/poi_creation_times.h"
 #include "gps_unit/unit_choice.h"
 #include "settings/settings_file.h"
+#include "support/child_process.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_unit.h"
 #include "support/slow_volume.h"
@@ -308,6 +310,41 @@ TEST_F(AlsoSendTest, TheWindowIsServedWhileASlowUnitIsLookedAt) {
     ASSERT_NE(looking, view.captions.end());
     EXPECT_NE(std::find(looking, view.captions.end(), "Speedvane"), view.captions.end());
     EXPECT_EQ(read_bytes(root / "Garmin/POI/Fixed.gpi"), read_bytes(lists / "Fixed.gpi"));
+}
+
+TEST_F(AlsoSendTest, AStopSignalEndsTheWaitForAUnitThatNeverAnswers) {
+    const fs::path root = folder / "SLEEPY";
+    make_fake_unit(root, device_xml("nüvi 2597", "Garmin/POI"));
+    testing::SlowVolume volume(root, std::chrono::seconds(60));
+    MainWindowModel::Seams with = seams();
+    with.find_gps_units = [&volume, root] {
+        gps_unit::UnitPlaces places;
+        places.volumes = {root};
+        return gps_unit::find_units(places, volume);
+    };
+    start_model(std::move(with));
+    list("Fixed.csv", "-1.5,51.5,Camera@30\r\n");
+    model->invoke(WindowCommand::AlsoSendToUnit);
+
+    // One SIGTERM while the search waits: a second would end the program by itself.
+    const auto began = std::chrono::steady_clock::now();
+    const testing::ChildEnd end = testing::run_in_child([&] {
+        bool raised = false;
+        view.on_turn = [&] {
+            if (volume.looked_at() && !raised) {
+                raised = true;
+                ::raise(SIGTERM);
+            }
+        };
+        model->invoke(WindowCommand::SelectAndConvert);
+        return 0;
+    });
+    const auto waited = std::chrono::steady_clock::now() - began;
+
+    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_LT(waited, std::chrono::seconds(30)) << "the run waited for the unit to answer";
+    EXPECT_TRUE(fs::exists(lists / "Fixed.csv"));
+    EXPECT_FALSE(fs::exists(lists / "Fixed.gpx"));
 }
 
 TEST_F(AlsoSendTest, WithTheMarkOffNoUnitIsLookedFor) {
