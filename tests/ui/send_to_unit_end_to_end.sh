@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real program in a real X server sends a converted list's GPI file to a GPS unit: a fake
 # unit on a small tmpfs mounted at a folder whose name has a blank, found by the program
-# through the kernel's mount table. Driven by keyboard as end_to_end.sh drives the program; the
+# through the kernel's mount table, where a copy killed earlier left its temporary file for the
+# send to remove. Driven by keyboard as end_to_end.sh drives the program; the
 # status box's text is copied out through the clipboard. Then the unit goes away and the next
 # run says that no unit is found.
 #
@@ -77,6 +78,11 @@ unit_listing() {
         xargs -0 -I{} sh -c 'if [ -f "{}" ]; then md5sum "{}"; else echo "{}/"; fi')
 }
 before=$(unit_listing)
+# What a copy of Fixed.gpi killed mid-way left, which the send removes, and a file of a name
+# close to it, which stays.
+mkdir -p "$unit/Garmin/POI"
+head -c 2000 /dev/zero >"$unit/Garmin/POI/.Fixed.gpi.0123456789ab.tmp"
+printf 'not a leftover\n' >"$unit/Garmin/POI/.Fixed.gpi.0123456789ab.tmp.keep"
 
 lists="$work/lists"
 mkdir -p "$lists"
@@ -119,7 +125,11 @@ wait_for "Fixed.gpi on the unit" test -s "$unit/Garmin/POI/Fixed.gpi"
 wait_for "the dialog to close" no_dialog
 wait_for "the Sent line in the status box" status_holds "Sent 'Fixed.gpi' to nüvi 2597 (Garmin/POI)"
 cmp -s "$unit/Garmin/POI/Fixed.gpi" "$lists/Fixed.gpi" || fail "the file on the unit differs"
-[ "$(ls -A "$unit/Garmin/POI")" = Fixed.gpi ] || fail "the POI folder holds $(ls -A "$unit/Garmin/POI")"
+poi_folder=$(cd "$unit/Garmin/POI" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
+[ "$poi_folder" = ".Fixed.gpi.0123456789ab.tmp.keep Fixed.gpi " ] ||
+    fail "the POI folder holds $poi_folder"
+[ "$(cat "$unit/Garmin/POI/.Fixed.gpi.0123456789ab.tmp.keep")" = "not a leftover" ] ||
+    fail "the file of a name like a leftover's changed"
 [ "$(unit_listing)" = "$before" ] || fail "the unit changed outside its POI folder"
 focus_main_window
 import -window root "$screenshot" || fail "no screenshot"
