@@ -31,8 +31,9 @@ namespace speedvane {
 // commands of its menus, its grid, its close box and its file drops. A front end (the Qt
 // window, the Win32 window) owns one, builds the controls, passes every user action to it
 // and shows what it reports through WindowView. The model is single-threaded: every call
-// comes from the front end's UI thread. It is the host the batch run and each conversion
-// work through.
+// comes from the front end's UI thread, and so does every call it makes to the view (only
+// Seams::find_gps_units runs on a thread of its own). It is the host the batch run and each
+// conversion work through.
 class MainWindowModel : private BatchHost {
   public:
     // Everything the model touches outside itself.
