@@ -24,7 +24,9 @@ std::optional<gps_unit::GpsUnit> unit_for_console(const ConsoleConversion& reque
         try {
             return gps_unit::read_unit(request.unit_path);
         } catch (const Failure& failure) {
-            error_line(console, failure.description() + ", so no GPI file is sent");
+            error_line(console, failure.description() +
+                                    ", so no GPI file is sent: speedvane --list-units shows "
+                                    "where the connected units are");
             return std::nullopt;
         }
     }

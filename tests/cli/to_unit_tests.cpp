@@ -234,7 +234,8 @@ TEST_F(ToUnitTest, APathThatIsNoUnitIsAnError) {
     EXPECT_EQ(run(to_unit({list("Fixed.csv")}, (units / "STICK").string())), kExitFailed);
     EXPECT_EQ(err.str(), "Error : '" + (units / "STICK").string() +
                              "' is not a GPS unit: it holds no Garmin/GarminDevice.xml, so no "
-                             "GPI file is sent\n");
+                             "GPI file is sent: speedvane --list-units shows where the connected "
+                             "units are\n");
     EXPECT_TRUE(fs::exists(lists / "Fixed.gpi"));
 }
 
