@@ -5,12 +5,17 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "support/temp_folder.h"
 #include "ui/qt_point_list_chooser.h"
 #include "ui/regional_settings.h"
 #include "ui/status_box.h"
@@ -124,6 +129,91 @@ TEST(PointListDialog, OffersSeveralCsvFilesFromTheRootAndReturnsThemInTheDialogs
     EXPECT_EQ(chosen[1].path, lists.filePath("a.csv").toStdString());
     EXPECT_EQ(chosen[1].title, "a.csv");
 }
+
+// Qt shows each byte of a name that is not UTF-8 as U+FFFD, and a dialog hands back the name as
+// shown. The name as shown (typed, as a click in a desktop's dialog would give it) reaches the
+// file it stands for: the file of that very name when there is one; when several files that
+// are not UTF-8 look the same, neither is converted and a box says why.
+struct ShownNameCase {
+    const char* name;
+    std::vector<std::string> files;  // in the folder the dialog shows
+    const char* typed;               // UTF-8
+    std::string chosen;              // the file's path in the folder; empty: nothing chosen
+    std::string warning;             // the box's text after the folder's path; empty: no box
+};
+
+void PrintTo(const ShownNameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ShownNameTest : public ::testing::TestWithParam<ShownNameCase> {};
+
+TEST_P(ShownNameTest, ReachesTheFileItStandsForOrNone) {
+    const ShownNameCase& c = GetParam();
+    const TempFolder lists;
+    for (const std::string& file : c.files) {
+        std::filesystem::create_directories((lists / file).parent_path());
+        std::ofstream(lists / file) << "1,2\r\n";
+    }
+    std::string warning;
+    QTimer box_watch;
+    QObject::connect(&box_watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning = box->text().toStdString();
+            box->accept();
+        }
+    });
+    box_watch.start(20);
+    const std::vector<ChosenFile> chosen = run_dialog([&](QFileDialog& dialog) {
+        dialog.setDirectory(QString::fromStdString(lists.path().string()));
+        auto* name_edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name_edit, nullptr);
+        name_edit->setText(QString::fromUtf8(c.typed));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    if (c.chosen.empty()) {
+        EXPECT_TRUE(chosen.empty());
+    } else {
+        ASSERT_EQ(chosen.size(), 1u);
+        EXPECT_EQ(chosen[0].path, (lists / c.chosen).string());
+        EXPECT_EQ(chosen[0].title, (lists / c.chosen).filename().string());
+    }
+    if (c.warning.empty()) {
+        EXPECT_EQ(warning, "");
+    } else {
+        std::string expected = c.warning;
+        for (std::size_t at = 0; (at = expected.find("<folder>", at)) != std::string::npos;) {
+            expected.replace(at, 8, lists.path().string());
+        }
+        EXPECT_EQ(warning, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShownNameTest,
+    ::testing::Values(
+        ShownNameCase{"NotUtf8", {"caf\xe9.csv"}, "caf\xef\xbf\xbd.csv", "caf\xe9.csv", ""},
+        ShownNameCase{"WrittenWithTheReplacementCharacter",
+                      {"caf\xef\xbf\xbd.csv"},
+                      "caf\xef\xbf\xbd.csv",
+                      "caf\xef\xbf\xbd.csv",
+                      ""},
+        ShownNameCase{
+            "FolderNotUtf8", {"d\xe9/Fixed.csv"}, "d\xef\xbf\xbd/Fixed.csv", "d\xe9/Fixed.csv", ""},
+        ShownNameCase{"BesideOneWrittenWithTheReplacementCharacter",
+                      {"caf\xe9.csv", "caf\xef\xbf\xbd.csv"},
+                      "caf\xef\xbf\xbd.csv",
+                      "caf\xef\xbf\xbd.csv",
+                      ""},
+        ShownNameCase{"TwoThatLookTheSame",
+                      {"caf\xe9.csv", "caf\xe8.csv"},
+                      "caf\xef\xbf\xbd.csv",
+                      "",
+                      "Not converted: these files look the same in the file-open dialog, which "
+                      "cannot tell them apart:\n'<folder>/caf\\350.csv'\n"
+                      "'<folder>/caf\\351.csv'\n"
+                      "Drop the one you mean on the window, or rename it."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PointListDialog, CancelledDialogChoosesNothing) {
     const std::vector<ChosenFile> chosen = run_dialog([](QFileDialog& dialog) { dialog.reject(); });
