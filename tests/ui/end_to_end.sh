@@ -193,6 +193,29 @@ error_box_of_a_given_list_opens_over_the_main_window() {
     [ -f "$lists/Blank.csv" ] || fail "the list that failed lost its name"
 }
 
+# A distance in the alert table that is no number: of two lists given, the one that meets its
+# row fails with an error box (that names it with the row, as the screenshot beside the first
+# shows) and keeps its name; the other converts.
+bad_distance_in_the_table_fails_only_the_list_that_meets_it() {
+    printf '%s\r\n' '"Fixed","30","100","2"' '"Fixed","50","5O0","7"' '"Unknown","Unknown","300",""' \
+        >"$work/bad-mph.csv"
+    printf '%s\r\n' '-1.5,51.5,Camera@30' >"$lists/Fixed Good.csv"
+    printf '%s\r\n' '-1.6,51.6,Camera@50' >"$lists/Fixed Bad.csv"
+    new_program_folder
+    cp "$work/bad-mph.csv" "$program/mph.csv"
+    "$program/speedvane" "$lists/Fixed Good.csv" "$lists/Fixed Bad.csv" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for "the error box to have the focus" active_window_named "An error has occured"
+    import -window "$(active_window)" "${screenshot%.png}-table-error.png" || fail "no screenshot"
+    xdotool key Return
+    window=$(find_window '^Speedvane$')
+    wait_for "the main window to have the focus after the box" is_active "$window"
+    expect_converted "Fixed Good"
+    { [ -f "$lists/Fixed Bad.csv" ] && [ ! -e "$lists/Fixed Bad.gpx" ]; } ||
+        fail "the list that met the bad row left: $(ls -A "$lists")"
+    close_program
+}
+
 # Without a display the window cannot open: one line that says what to do, status 1.
 no_display_says_so() {
     write_list NoDisplay
@@ -311,7 +334,8 @@ passed=()
 for scenario in given_file_converts_at_start ctrl_o_converts_through_the_dialog \
     file_menu_reached_by_keyboard_converts units_chosen_by_keyboard_are_remembered_at_close \
     write_past_the_file_size_limit_is_reported startup_box_opens_over_the_main_window \
-    error_box_of_a_given_list_opens_over_the_main_window no_display_says_so \
+    error_box_of_a_given_list_opens_over_the_main_window \
+    bad_distance_in_the_table_fails_only_the_list_that_meets_it no_display_says_so \
     stop_signals_leave_the_list_in_hand_as_it_was stop_signal_closes_an_open_error_box \
     name_that_is_not_utf8_given_to_the_window_converts_that_file; do
     fail_label=$scenario
