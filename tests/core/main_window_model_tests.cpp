@@ -226,6 +226,7 @@ TEST_F(MainWindowModelTest, DuringARunOnlyWhatCannotHarmItIsAllowed) {
     EXPECT_TRUE(model().request_close()) << "no run, no unsaved edits";
 }
 
+#if !defined(_WIN32)  // names that are not UTF-8 and stop signals are POSIX cases
 std::string camera_lines(int count) {
     std::string bytes;
     for (int i = 0; i < count; ++i) {
@@ -250,7 +251,6 @@ TEST_F(MainWindowModelTest, TheCaptionShowsANameThatIsNotUtf8Readably) {
     EXPECT_TRUE(std::filesystem::exists(folder / "caf\xe9\x1b.csv.old"));
 }
 
-#if !defined(_WIN32)
 // A stop signal in the middle of a window's run ends the program by that signal once the list
 // in hand is left as it was (its earlier GPX file kept, no temporary file, the lists after it
 // untouched). The line that names the list goes to the status box, which vanishes with the
