@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "platform/console.h"
 
@@ -8,8 +9,7 @@ namespace speedvane::platform {
 namespace {
 
 // A handle the program was started with that leads somewhere: a file, a pipe or a console.
-bool leads_somewhere(DWORD which) {
-    const HANDLE handle = GetStdHandle(which);
+bool leads_somewhere(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
            GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
@@ -17,9 +17,23 @@ bool leads_somewhere(DWORD which) {
 }  // namespace
 
 void connect_console_output() noexcept {
-    const bool output_given = leads_somewhere(STD_OUTPUT_HANDLE);
-    const bool error_given = leads_somewhere(STD_ERROR_HANDLE);
-    if ((!output_given || !error_given) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE given[std::size(streams)];
+    for (std::size_t i = 0; i < std::size(streams); ++i) {
+        given[i] = GetStdHandle(streams[i]);
+    }
+    const bool output_given = leads_somewhere(given[1]);
+    const bool error_given = leads_somewhere(given[2]);
+    // Attached to the console it was started from also when both streams were given (by a
+    // redirection, or by speedvane.com, which passes on its own), so that Ctrl+C typed there
+    // reaches the program and the console takes its texts as UTF-8. Attaching may point the
+    // standard handles at the console: the given ones are put back.
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        for (std::size_t i = 0; i < std::size(streams); ++i) {
+            if (leads_somewhere(given[i])) {
+                SetStdHandle(streams[i], given[i]);
+            }
+        }
         if (!output_given) {
             std::freopen("CONOUT$", "w", stdout);
         }
