@@ -135,11 +135,27 @@ HANDLE passed_on(DWORD which) {
     return handle;
 }
 
+// Windows starts no program from a path of MAX_PATH characters or more, long paths allowed
+// or not; the folder's short (8.3) names, where the volume keeps them, may bring it within.
+std::wstring startable(const std::wstring& program) {
+    if (program.size() < MAX_PATH) {
+        return program;
+    }
+    std::wstring short_path(program.size() + 1, L'\0');
+    const DWORD length = GetShortPathNameW(program.c_str(), short_path.data(),
+                                           static_cast<DWORD>(short_path.size()));
+    if (length == 0 || length >= short_path.size() || length >= MAX_PATH) {
+        return program;
+    }
+    short_path.resize(length);
+    return short_path;
+}
+
 }  // namespace
 
 int wmain() {
     SetConsoleCtrlHandler(&on_console_control, TRUE);
-    const std::wstring program = program_beside(own_path());
+    const std::wstring program = startable(program_beside(own_path()));
     std::wstring command_line = command_line_for(program, GetCommandLineW());
 
     STARTUPINFOW startup{};
@@ -155,9 +171,16 @@ int wmain() {
     if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         nullptr, &startup, &started)) {
         const DWORD reason = GetLastError();
-        write_error_line(L"Error : cannot start '" + program + L"': " + system_message(reason) +
-                         L". speedvane.com starts speedvane.exe from its own folder: keep the "
-                         L"two together, or install Speedvane again");
+        if (program.size() >= MAX_PATH) {
+            write_error_line(L"Error : cannot start '" + program + L"': " + system_message(reason) +
+                             L". Windows starts no program from a path "
+                             L"of 260 characters or more: move Speedvane to a shorter folder");
+        } else {
+            write_error_line(L"Error : cannot start '" + program + L"': " + system_message(reason) +
+                             L". speedvane.com starts speedvane.exe "
+                             L"from its own folder: keep the two together, or install "
+                             L"Speedvane again");
+        }
         return 1;
     }
     g_program_id.store(started.dwProcessId);

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/volume.h"
 #include "platform/windows/windows_error.h"
 
@@ -8,14 +11,16 @@ namespace speedvane::platform {
 bool volume_space(const std::filesystem::path& folder, std::uint64_t& available,
                   std::uint64_t& allocation_unit, int& error) noexcept {
     ULARGE_INTEGER free_to_caller{};
-    wchar_t volume[MAX_PATH + 1] = {};
+    // GetVolumePathNameW works out the folder's full path in the buffer it fills: a folder
+    // deeper than MAX_PATH needs room for the whole of it.
+    std::wstring volume(std::max<std::size_t>(folder.native().size(), MAX_PATH) + 1, L'\0');
     DWORD sectors = 0;
     DWORD bytes = 0;
     DWORD free_clusters = 0;
     DWORD clusters = 0;
     if (!GetDiskFreeSpaceExW(folder.c_str(), &free_to_caller, nullptr, nullptr) ||
-        !GetVolumePathNameW(folder.c_str(), volume, MAX_PATH) ||
-        !GetDiskFreeSpaceW(volume, &sectors, &bytes, &free_clusters, &clusters)) {
+        !GetVolumePathNameW(folder.c_str(), volume.data(), static_cast<DWORD>(volume.size())) ||
+        !GetDiskFreeSpaceW(volume.c_str(), &sectors, &bytes, &free_clusters, &clusters)) {
         error = last_windows_errno();
         return false;
     }
