@@ -18,8 +18,8 @@ rm -rf build/package/_CPack_Packages
 ls build/package/speedvane_*.deb
 
 # The Windows downloads: the portable folder as a zip, and an installer made with NSIS. Both
-# hold the same speedvane.exe (cross-built with MinGW-w64, stripped), the delivered tables and
-# icon, and a readme.
+# hold the same speedvane.exe and speedvane.com, its console launcher (cross-built with
+# MinGW-w64, stripped), the delivered tables and icon, and a readme.
 tools/install-dependencies.sh --package-windows
 cmake --preset windows-package
 cmake --build --preset windows-package -j "${JOBS:-$(nproc)}"
@@ -28,8 +28,10 @@ portable=speedvane-$version-windows-x64
 staging=build/package/windows
 rm -rf "$staging"
 mkdir -p "$staging/$portable"
-x86_64-w64-mingw32-strip -o "$staging/$portable/speedvane.exe" \
-    build/windows-package/src/win32/speedvane.exe
+for program in speedvane.exe speedvane.com; do
+    x86_64-w64-mingw32-strip -o "$staging/$portable/$program" \
+        "build/windows-package/src/win32/$program"
+done
 cp data/mph.csv data/kph.csv data/speed-camera.bmp "$staging/$portable/"
 # The readme in Windows' line ends, so that every editor there shows its lines.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' packaging/windows/README.txt \

@@ -1,11 +1,12 @@
-; The Windows installer of Speedvane (NSIS): speedvane.exe into Program Files, its delivered
-; tables and icon into the folder "tables" beside it (so that the program keeps the user's
-; settings and saved tables in %APPDATA%\Speedvane), a Start menu entry, an entry under
+; The Windows installer of Speedvane (NSIS): speedvane.exe and speedvane.com (the console
+; program a command prompt waits for) into Program Files, its delivered tables and icon into
+; the folder "tables" beside it (so that the program keeps the user's settings and saved
+; tables in %APPDATA%\Speedvane), a Start menu entry, an entry under
 ; Apps and features, "Open with" for comma-separated files, and an uninstaller that removes
 ; exactly these and leaves the user's own files.
 ;
-; makensis -DVERSION=1.1.0.2 -DSOURCE=<folder with speedvane.exe, mph.csv, kph.csv,
-;          speed-camera.bmp, README.txt> -DOUTFILE=<setup.exe> speedvane.nsi
+; makensis -DVERSION=1.1.0.2 -DSOURCE=<folder with speedvane.exe, speedvane.com, mph.csv,
+;          kph.csv, speed-camera.bmp, README.txt> -DOUTFILE=<setup.exe> speedvane.nsi
 
 Unicode true
 ; A 64-bit installer for a 64-bit program: it runs where the program runs, and needs no 32-bit
@@ -56,6 +57,7 @@ FunctionEnd
 Section "Speedvane"
   SetOutPath "$INSTDIR"
   File "${SOURCE}\speedvane.exe"
+  File "${SOURCE}\speedvane.com"
   File "${SOURCE}\README.txt"
   SetOutPath "$INSTDIR\tables"
   File "${SOURCE}\mph.csv"
@@ -89,6 +91,7 @@ Section "Uninstall"
   Delete "$INSTDIR\tables\speed-camera.bmp"
   RMDir "$INSTDIR\tables"
   Delete "$INSTDIR\speedvane.exe"
+  Delete "$INSTDIR\speedvane.com"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: nothing the user put there is removed. %APPDATA%\Speedvane (settings and

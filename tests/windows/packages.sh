@@ -1,10 +1,12 @@
 #!/bin/bash
 # The Windows downloads under Wine, in a Wine prefix made for this test alone:
-# - the zip unpacked: speedvane.exe starts from the folder (--version) and converts a list
-#   with the tables beside it (the portable layout);
-# - the installer run silently (/S): the program, its tables, the Start menu entry, the
-#   uninstaller and the Apps and features entry are in place; the installed program starts
-#   and converts with a table saved in %APPDATA%\Speedvane (the installed layout);
+# - the zip unpacked: speedvane.exe and its console launcher speedvane.com start from the
+#   folder (--version) and speedvane.exe converts a list with the tables beside it (the
+#   portable layout);
+# - the installer run silently (/S): the program, its console launcher, its tables, the Start
+#   menu entry, the uninstaller and the Apps and features entry are in place; the installed
+#   program, started through speedvane.com, converts with a table saved in
+#   %APPDATA%\Speedvane (the installed layout) and passes on a usage error's status;
 # - the uninstaller run silently: everything the installer put there is gone, and
 #   %APPDATA%\Speedvane is left as it was.
 #
@@ -54,11 +56,13 @@ convert_in() {
 mkdir -p "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 portable=$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)
-for file in speedvane.exe mph.csv kph.csv speed-camera.bmp README.txt; do
+for file in speedvane.exe speedvane.com mph.csv kph.csv speed-camera.bmp README.txt; do
     [ -f "$portable/$file" ] || fail "the zip lacks $file"
 done
 version=$("$WINE" "$portable/speedvane.exe" --version | tr -d '\r')
 [[ $version == "Speedvane "* ]] || fail "the unpacked program says '$version' for --version"
+launched=$("$WINE" "$portable/speedvane.com" --version | tr -d '\r')
+[ "$launched" = "$version" ] || fail "the unpacked speedvane.com says '$launched' for --version"
 # Fixed at 30 mph: 660 ft in the delivered table, 201.22 m.
 convert_in "$work/portable-lists" "$portable/speedvane.exe" 201.22
 echo "ok: the unpacked zip starts ($version) and converts with its own tables"
@@ -68,8 +72,8 @@ echo "ok: the unpacked zip starts ($version) and converts with its own tables"
 "$wineserver" -w
 installed="$WINEPREFIX/drive_c/Program Files/Speedvane"
 start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Speedvane.lnk"
-for file in speedvane.exe README.txt uninstall.exe tables/mph.csv tables/kph.csv \
-    tables/speed-camera.bmp; do
+for file in speedvane.exe speedvane.com README.txt uninstall.exe tables/mph.csv \
+    tables/kph.csv tables/speed-camera.bmp; do
     [ -f "$installed/$file" ] || fail "the installer did not put $file into Program Files"
 done
 [ ! -e "$installed/mph.csv" ] || fail "a table lies beside the installed program"
@@ -88,9 +92,13 @@ sed 's/^"Fixed","30","660",/"Fixed","30","1000",/' "$installed/tables/mph.csv" \
 grep -q '"Fixed","30","1000",' "$app_data/Speedvane/mph.csv" ||
     fail "the delivered table has no Fixed row for 30 mph to change"
 printf 'units=MPH\r\nalways=False\r\n' >"$app_data/Speedvane/settings.ini"
-convert_in "$work/installed-lists" "$installed/speedvane.exe" 304.88
-echo "ok: the installer put the program, its tables, a Start menu entry and an uninstaller in" \
-    "place; the installed program starts and reads the user's table from %APPDATA%\\Speedvane"
+convert_in "$work/installed-lists" "$installed/speedvane.com" 304.88
+status=0
+"$WINE" "$installed/speedvane.com" --bogus >"$work/out" 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "the installed speedvane.com ended a usage error with $status, not 2"
+echo "ok: the installer put the program, its console launcher, its tables, a Start menu entry" \
+    "and an uninstaller in place; the installed program starts through speedvane.com, reads" \
+    "the user's table from %APPDATA%\\Speedvane and passes on its exit status"
 
 # ---- The uninstaller (it runs from a copy of its own, so the Wine server is waited for)
 "$WINE" "$installed/uninstall.exe" /S
