@@ -15,7 +15,8 @@ void ignore_file_size_signal() noexcept;
 // nothing half-done and removes its temporary files; a second one ends the program at once,
 // as it would have without the catcher. A write to a closed pipe (SIGPIPE, "| head -1")
 // then fails with EPIPE instead of ending the program. The previous handling comes back when
-// the catcher goes. On Windows, which has none of these signals, it does nothing.
+// the catcher goes. On Windows, which has no such signals, Ctrl+C and Ctrl+Break at the
+// console the program is attached to are kept the same way, as SIGINT and SIGBREAK.
 class StopSignalCatcher {
   public:
     StopSignalCatcher() noexcept;

@@ -19,8 +19,9 @@ namespace {
 using speedvane::win32::command_line_for;
 
 // The program's process, for the console's control handler, which runs on a thread of its
-// own; 0 until it is started.
+// own; 0 and none until it is started.
 std::atomic<DWORD> g_program_id{0};
+std::atomic<HANDLE> g_program{nullptr};
 
 // True when the program is attached to this console, as a conversion is (speedvane.exe
 // attaches to the console it was started from); the window is not.
@@ -50,13 +51,20 @@ bool program_shares_the_console() {
     return false;
 }
 
+// True once the program has ended: a conversion may have stopped on the event and gone
+// before this program's handler runs.
+bool program_has_ended() {
+    const HANDLE program = g_program.load();
+    return program != nullptr && WaitForSingleObject(program, 0) == WAIT_OBJECT_0;
+}
+
 // Ctrl+C and Ctrl+Break reach every process of the console. A conversion stops itself on
 // them and ends with its own status, which this program waits for and passes on; a window
 // does not see them, and then this program ends as a console program would, leaving the
 // window open, and the prompt comes back.
 BOOL WINAPI on_console_control(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        return program_shares_the_console() ? TRUE : FALSE;
+        return program_shares_the_console() || program_has_ended() ? TRUE : FALSE;
     }
     return FALSE;
 }
@@ -183,12 +191,12 @@ int wmain() {
         }
         return 1;
     }
+    g_program.store(started.hProcess);
     g_program_id.store(started.dwProcessId);
     CloseHandle(started.hThread);
     WaitForSingleObject(started.hProcess, INFINITE);
     DWORD status = 1;
     GetExitCodeProcess(started.hProcess, &status);
-    CloseHandle(started.hProcess);
     if (code_page != 0 && GetConsoleOutputCP() != code_page) {
         SetConsoleOutputCP(code_page);
     }

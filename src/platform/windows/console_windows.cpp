@@ -42,8 +42,13 @@ void connect_console_output() noexcept {
         }
     }
     // The program's texts are UTF-8; a console shows them as such only when told so. A file
-    // or a pipe takes the bytes as they are.
-    SetConsoleOutputCP(CP_UTF8);
+    // or a pipe takes the bytes as they are, and the console's code page, which the prompt
+    // and the programs after this one share, is left alone for them.
+    DWORD mode = 0;
+    if (!output_given || !error_given || GetConsoleMode(given[1], &mode) ||
+        GetConsoleMode(given[2], &mode)) {
+        SetConsoleOutputCP(CP_UTF8);
+    }
 }
 
 bool standard_error_is_terminal() noexcept {
