@@ -232,7 +232,8 @@ void MainWindowModel::run_started() {
     m_unit.reset();
     if (m_settings.menu_also_send) {
         const std::optional<gps_unit::FoundUnits> found = search_units();
-        if (found) {
+        // The mark may have been taken off while the search ran: then no unit is asked for.
+        if (found && m_settings.menu_also_send) {
             m_unit = gps_unit::unit_for_batch(*found, m_seams.dialogs,
                                               [this](const std::string& line) { status(line); });
         }

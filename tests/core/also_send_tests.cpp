@@ -312,6 +312,38 @@ TEST_F(AlsoSendTest, TheWindowIsServedWhileASlowUnitIsLookedAt) {
     EXPECT_EQ(read_bytes(root / "Garmin/POI/Fixed.gpi"), read_bytes(lists / "Fixed.gpi"));
 }
 
+TEST_F(AlsoSendTest, TheMarkTakenOffDuringTheSearchSendsNothing) {
+    const fs::path root = folder / "SLEEPY";
+    make_fake_unit(root, device_xml("nüvi 2597", "Garmin/POI"));
+    make_fake_unit(folder / "OTHER", device_xml("Drive 61", "Garmin/POI"));
+    testing::SlowVolume volume(root);
+    MainWindowModel::Seams with = seams();
+    with.find_gps_units = [&volume, root, other = folder / "OTHER"] {
+        gps_unit::UnitPlaces places;
+        places.volumes = {root, other};
+        return gps_unit::find_units(places, volume);
+    };
+    start_model(std::move(with));
+    list("Fixed.csv", "-1.5,51.5,Camera@30\r\n");
+    model->invoke(WindowCommand::AlsoSendToUnit);
+    view.on_turn = [&] {
+        if (volume.looked_at() && model->is_checked(WindowCommand::AlsoSendToUnit)) {
+            model->invoke(WindowCommand::AlsoSendToUnit);
+            volume.wake();
+        }
+    };
+
+    model->invoke(WindowCommand::SelectAndConvert);
+
+    EXPECT_FALSE(volume.gave_up());
+    EXPECT_TRUE(dialogs.choices.empty()) << "asked which of the two units";
+    EXPECT_TRUE(fs::exists(lists / "Fixed.gpi"));
+    EXPECT_FALSE(fs::exists(root / "Garmin/POI"));
+    for (const std::string& line : view.lines) {
+        EXPECT_EQ(line.find("Sent"), std::string::npos) << line;
+    }
+}
+
 TEST_F(AlsoSendTest, AStopSignalEndsTheWaitForAUnitThatNeverAnswers) {
     const fs::path root = folder / "SLEEPY";
     make_fake_unit(root, device_xml("nüvi 2597", "Garmin/POI"));
