@@ -1,5 +1,6 @@
 #include "alerts/unit_file.h"
 
+#include <cerrno>
 #include <new>
 #include <string_view>
 
@@ -135,6 +136,10 @@ std::optional<Failure> save_unit_file(const ProgramFolders& folders, const std::
         }
         file.commit(/*durable=*/true);
     } catch (const Failure& failure) {
+        const int error_number = failure.system_error();
+        if (error_number == EACCES || error_number == EPERM || error_number == EROFS) {
+            return failure.with_more(": make its folder writable and save again");
+        }
         return failure;
     } catch (const std::bad_alloc&) {
         return Failure::because(FailureKind::OutOfMemory,

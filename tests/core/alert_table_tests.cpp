@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/fake_host.h"
 #include "support/hostile_input.h"
+#include "support/immutable_flag.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
@@ -362,13 +364,18 @@ TEST(UnitFile, FailedSaveLeavesThePreviousUnitFileExactlyAsItWas) {
         const char* name;
         rlim_t file_size_limit;  // RLIM_INFINITY: no full disk
         std::string program_subfolder;
-        std::string error;  // "{}" stands for the unit file's path
+        std::string error;              // "{}" stands for the unit file's path
+        bool immutable_folder = false;  // no new file in it, for root neither
     };
     const std::vector<Case> cases = {
         {"full disk", 16, "",
          "Write error: cannot write '{}': File too large: make room on the disk and try again"},
         {"program folder path through a regular file", RLIM_INFINITY, "blocker",
          "Access denied: cannot create '{}': Not a directory"},
+        {"program folder that takes no new file", RLIM_INFINITY, "",
+         "Access denied: cannot create '{}': Operation not permitted: make its folder writable "
+         "and save again",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,12 +384,19 @@ TEST(UnitFile, FailedSaveLeavesThePreviousUnitFileExactlyAsItWas) {
         folder.write("mph.csv", previous);
         folder.write("blocker", "a regular file");
         std::optional<Failure> failure;
+        if (c.immutable_folder && !testing::set_immutable(folder.path(), true)) {
+            std::cout << "skipped: " << c.name << " cannot be made here\n";
+            continue;
+        }
         {
             std::optional<FileSizeLimit> full_disk;
             if (c.file_size_limit != RLIM_INFINITY) {
                 full_disk.emplace(c.file_size_limit);
             }
             failure = save_unit_file(folder / c.program_subfolder, "mph", table_of(40));
+        }
+        if (c.immutable_folder) {
+            testing::set_immutable(folder.path(), false);
         }
         ASSERT_TRUE(failure.has_value());
         std::string error = c.error;

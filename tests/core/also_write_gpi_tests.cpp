@@ -2,13 +2,6 @@
 // of a list into both files, which replace their earlier files only when both are complete.
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -23,6 +16,7 @@
 #include "support/bmp_file.h"
 #include "support/fake_host.h"
 #include "support/gpi_decoder.h"
+#include "support/immutable_flag.h"
 #include "support/shell_command.h"
 #include "support/temp_folder.h"
 
@@ -31,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_bytes;
+using testing::set_immutable;
 
 TEST(AlsoWriteGpiSetting, ReadFromItsLine) {
     struct Case {
@@ -273,29 +268,6 @@ TEST_F(GpiConversionTest, TheGpiFileTakesTheGpxFilesNameRule) {
     ASSERT_EQ(errors(), "");
     EXPECT_EQ(folder.listing(),
               "abc.gpi\nabc.gpx\nabc.old\npoints..gpi\npoints..gpx\npoints.text.old\n");
-}
-
-// An ioctl-settable inode flag (chattr +i); false where the file system or the user may not
-// set it, and on Windows, which has no such flag.
-bool set_immutable(const fs::path& path, bool on) {
-#if defined(_WIN32)
-    (void)path;
-    (void)on;
-    return false;
-#else
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (descriptor < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(descriptor);
-    return done;
-#endif
 }
 
 // A failure of either file fails the list, and then neither earlier file has changed: the

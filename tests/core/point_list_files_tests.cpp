@@ -6,9 +6,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +28,7 @@
 #include "support/child_process.h"
 #include "support/expected_gpx.h"
 #include "support/fake_host.h"
+#include "support/immutable_flag.h"
 #include "support/temp_folder.h"
 
 namespace speedvane {
@@ -37,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_bytes;
+using testing::set_immutable;
 using testing::TempFolder;
 
 const std::string kEarlierGpx = "an earlier GPX file\r\n";
@@ -478,24 +478,6 @@ TEST_F(ListFilesTest, ReplacedGpxFileKeepsItsModeAndOwner) {
 // ---------------------------------------------------------------------------------------------
 // The name the list is renamed to.
 
-#if !defined(_WIN32)  // inode flags belong to Linux file systems
-// An ioctl-settable inode flag; false where the file system or the user may not set it.
-bool set_inode_flag(const fs::path& path, int flag, bool on) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (descriptor < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | flag) : (flags & ~flag);
-        done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(descriptor);
-    return done;
-}
-#endif
-
 #if !defined(_WIN32)  // links need privileges on Windows; modes, owners and inode flags are POSIX
 TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced) {
     struct Case {
@@ -521,17 +503,15 @@ TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced
         {"an immutable file",
          [&] {
              folder.write("Fixed.csv.old", "an earlier renamed list\r\n");
-             return set_inode_flag(folder / "Fixed.csv.old", FS_IMMUTABLE_FL, true);
+             return set_immutable(folder / "Fixed.csv.old", true);
          },
          "Error : Access denied: 'Fixed.csv.old' is immutable or append-only and cannot be "
          "replaced: clear that attribute first (chattr -i -a, as root)\n"},
-        {"the list itself immutable",
-         [&] { return set_inode_flag(folder / "Fixed.csv", FS_IMMUTABLE_FL, true); },
+        {"the list itself immutable", [&] { return set_immutable(folder / "Fixed.csv", true); },
          "Error : Access denied: 'Fixed.csv' is immutable or append-only and cannot be "
          "renamed: clear that attribute first (chattr -i -a, as root)\n"},
         // Root too may make no file in it: neither the GPX file nor the list's new name.
-        {"the folder immutable",
-         [&] { return set_inode_flag(folder.path(), FS_IMMUTABLE_FL, true); },
+        {"the folder immutable", [&] { return set_immutable(folder.path(), true); },
          "Error : Access denied: cannot create 'Fixed.gpx': Operation not permitted: copy the "
          "list into a folder of your own and convert the copy\n"},
     };
@@ -550,9 +530,9 @@ TEST_F(ListFilesTest, OldNameThatCannotBeReplacedFailsBeforeTheGpxFileIsReplaced
         EXPECT_EQ(read_bytes(folder / "Fixed.gpx"), kEarlierGpx);
         EXPECT_EQ(read_bytes(folder / "Fixed.csv"), list);
         EXPECT_EQ(folder.listing(), listing);
-        set_inode_flag(folder.path(), FS_IMMUTABLE_FL, false);
-        set_inode_flag(folder / "Fixed.csv.old", FS_IMMUTABLE_FL, false);
-        set_inode_flag(folder / "Fixed.csv", FS_IMMUTABLE_FL, false);
+        set_immutable(folder.path(), false);
+        set_immutable(folder / "Fixed.csv.old", false);
+        set_immutable(folder / "Fixed.csv", false);
     }
 }
 #endif
