@@ -682,34 +682,44 @@ TEST(GpiRecords, Semicircles) {
 
 TEST(GpiRecords, NearestIntegerRoundsAsTheMathsLibrary) {
     // Halves, the doubles next to them, and values whose part after the point is tiny or
-    // takes the last bits of the mantissa.
+    // takes the last bits of the mantissa, each with its nearest integer, halves away from
+    // zero. The expected values are written out rather than taken from std::llround: the
+    // MinGW-w64 runtime's llround adds one half first, so it gives 1 for the double just
+    // below one half.
     const double below_half = std::nextafter(0.5, 0.0);  // 0.49999999999999994
-    const std::vector<double> values = {0.0,
-                                        -0.0,
-                                        0.5,
-                                        -0.5,
-                                        1.5,
-                                        -1.5,
-                                        2.5,
-                                        -2.5,
-                                        below_half,
-                                        -below_half,
-                                        1.0 - 1e-16,
-                                        2147483647.5,
-                                        -2147483648.5,
-                                        4503599627370495.5,
-                                        -4503599627370495.5,
-                                        9007199254740993.0,
-                                        1e18,
-                                        -1e18,
-                                        123.4999999,
-                                        90 * gpi::kSemicirclesPerDegree,
-                                        51.5678 * gpi::kSemicirclesPerDegree,
-                                        -0.1234 * gpi::kSemicirclesPerDegree};
-    for (const double value : values) {
-        SCOPED_TRACE(value);
-        EXPECT_EQ(gpi::nearest_integer(value), std::llround(value));
+    struct Rounding {
+        double value;
+        std::int64_t nearest;
+    };
+    const std::vector<Rounding> roundings = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.5, 1},
+        {-0.5, -1},
+        {1.5, 2},
+        {-1.5, -2},
+        {2.5, 3},
+        {-2.5, -3},
+        {below_half, 0},
+        {-below_half, 0},
+        {1.0 - 1e-16, 1},
+        {2147483647.5, 2147483648},
+        {-2147483648.5, -2147483649},
+        {4503599627370495.5, 4503599627370496},
+        {-4503599627370495.5, -4503599627370496},
+        {9007199254740993.0, 9007199254740992},  // not a double: it reads as 2^53
+        {1e18, 1000000000000000000},
+        {-1e18, -1000000000000000000},
+        {123.4999999, 123},
+        {90 * gpi::kSemicirclesPerDegree, 1073741824},
+        {51.5678 * gpi::kSemicirclesPerDegree, 615227818},
+        {-0.1234 * gpi::kSemicirclesPerDegree, -1472219},
+    };
+    for (const Rounding& rounding : roundings) {
+        SCOPED_TRACE(rounding.value);
+        EXPECT_EQ(gpi::nearest_integer(rounding.value), rounding.nearest);
     }
+    // Coordinates in semicircles are far from the values where the runtimes' llround differ.
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> degrees(-180.0, 180.0);
     for (int i = 0; i < 100000; ++i) {
