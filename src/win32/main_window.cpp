@@ -330,7 +330,8 @@ void MainWindow::command(int id) {
 
 void MainWindow::files_dropped(HDROP drop) {
     // The files of a drop in its order; nothing when any of it is a folder, which the run
-    // could only report as failed.
+    // could only report as failed, or a name with a lone surrogate, which no UTF-8 text
+    // names: read with U+FFFD in its place, it could be another file's name.
     std::vector<std::string> names;
     bool only_files = true;
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -338,7 +339,9 @@ void MainWindow::files_dropped(HDROP drop) {
         std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
         name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
         const DWORD attributes = GetFileAttributesW(name.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if ((attributes != INVALID_FILE_ATTRIBUTES &&
+             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) ||
+            !is_valid_utf16(name)) {
             only_files = false;
         }
         names.push_back(to_utf8(name));

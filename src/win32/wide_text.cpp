@@ -47,6 +47,20 @@ std::string to_utf8(std::wstring_view wide) {
     return utf8;
 }
 
+bool is_valid_utf16(std::wstring_view wide) {
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const auto unit = static_cast<char16_t>(wide[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() &&
+            static_cast<char16_t>(wide[i + 1]) >= 0xDC00 &&
+            static_cast<char16_t>(wide[i + 1]) <= 0xDFFF) {
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::wstring with_crlf_line_ends(std::wstring_view text) {
     std::wstring converted;
     converted.reserve(text.size() + 2);

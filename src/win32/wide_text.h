@@ -11,6 +11,10 @@ namespace speedvane::win32 {
 std::wstring to_wide(std::string_view utf8);
 std::string to_utf8(std::wstring_view wide);
 
+// Whether wide is UTF-16 as Unicode has it: every surrogate in a pair. Windows' names may hold
+// lone surrogates, which to_utf8 turns into U+FFFD, the name of another file.
+bool is_valid_utf16(std::wstring_view wide);
+
 // The text with every line end that is not CR LF (a lone LF or CR) made one: an edit control
 // breaks lines at CR LF only.
 std::wstring with_crlf_line_ends(std::wstring_view text);

@@ -366,6 +366,23 @@ TEST_F(WindowTest, DropWithAFolderInItIsRefusedWhole) {
     EXPECT_FALSE(window.model().run_under_way());
 }
 
+// A dropped name with a lone surrogate (Windows allows one, Unicode does not) refuses the drop:
+// read as UTF-8 text it would be the name written with U+FFFD in its place, another file.
+TEST_F(WindowTest, DropOfANameWithALoneSurrogateIsRefused) {
+    const MainWindow& window = open();
+    write_bytes(m_folder / L"caf\uFFFD.csv", "-1.5,51.5,Camera@30\r\n");
+    const std::wstring before = window_text(control(IDC_TEXT1));
+    PostMessageW(window.handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(drop_of({m_folder / std::wstring(L"caf\xD800.csv")})), 0);
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pump();
+    EXPECT_FALSE(std::filesystem::exists(m_folder / L"caf\uFFFD.csv.old"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / L"caf\uFFFD.gpx"));
+    EXPECT_EQ(window_text(control(IDC_TEXT1)), before);
+    EXPECT_FALSE(window.model().run_under_way());
+}
+
 // What a timer saw of the window while a run was under way: the window handles its events
 // between the lines of a long list.
 struct DuringRun {
