@@ -2,11 +2,11 @@
 // a copy can fail, through volume calls that fail at a chosen step as a full, read-only or
 // pulled-out unit would.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -147,9 +147,9 @@ TEST_F(UnitMountTest, TheRoomAKilledCopyTookIsFreedFirst) {
     }
     // A copy of a file this size, killed after writing it: the volume has no room for two.
     std::ofstream(root / "Garmin/POI/.Fixed.gpi.0123456789ab.tmp", std::ios::binary)
-        << gpi_bytes(1'000'000'000, 150 * 1024, 'k');
+        << gpi_bytes(1'000'000'000, std::size_t{150} * 1024, 'k');
     const std::string outside = tree_listing(root, "Garmin/POI");
-    const std::filesystem::path gpi = converted(150 * 1024);
+    const std::filesystem::path gpi = converted(std::size_t{150} * 1024);
 
     const SendOutcome outcome = send_to_unit(read_unit(root), gpi);
 
