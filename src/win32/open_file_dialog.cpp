@@ -67,8 +67,17 @@ std::vector<ChosenFile> choose_point_lists(HWND owner, UserDialogs& dialogs) {
     // The answer ends at the first empty item: two NULs in a row.
     std::wstring_view text(answer.data(), answer.size());
     const std::size_t end = text.find(std::wstring_view(L"\0\0", 2));
-    return files_from_dialog_answer(
-        text.substr(0, end == std::wstring_view::npos ? text.size() : end));
+    text = text.substr(0, end == std::wstring_view::npos ? text.size() : end);
+    if (!is_valid_utf16(text)) {
+        // A name with a lone surrogate has no UTF-8 form: read with U+FFFD in its place, it
+        // could be another file's name.
+        dialogs.show_message(
+            "A chosen file has a name that Windows allows but Unicode does not (a lone "
+            "surrogate), so it cannot be converted. Please rename it and choose it again.",
+            "", MessageIcon::Critical);
+        return {};
+    }
+    return files_from_dialog_answer(text);
 }
 
 }  // namespace speedvane::win32

@@ -75,6 +75,24 @@ TEST(WideTextTest, BytesThatAreNotUtf8ShowAsWesternCodePage) {
     EXPECT_EQ(to_wide("Caf\xe9 \x80"), L"Caf\u00e9 \u20ac");
 }
 
+// Windows' names are any 16-bit units; only those whose surrogates all come in pairs are text.
+TEST(WideTextTest, OnlySurrogatesInPairsAreValidUtf16) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        bool valid;
+    };
+    for (const Case& c :
+         {Case{"empty", L"", true}, Case{"plain", L"Caf\u00e9.csv", true},
+          Case{"pair", L"\U0001F697.csv", true}, Case{"pair at the end", L"a\xD83D\xDE97", true},
+          Case{"lone high", L"caf\xD800.csv", false}, Case{"lone low", L"caf\xDC00.csv", false},
+          Case{"high at the end", L"caf\xD800", false},
+          Case{"low before high", L"\xDE97\xD83D", false},
+          Case{"two highs", L"\xD83D\xD83D\xDE97", false}}) {
+        EXPECT_EQ(is_valid_utf16(c.text), c.valid) << c.name;
+    }
+}
+
 TEST(WideTextTest, EveryLineEndBecomesCrLf) {
     EXPECT_EQ(with_crlf_line_ends(L"a\r\nb\nc\rd"), L"a\r\nb\r\nc\r\nd");
     EXPECT_EQ(with_crlf_line_ends(L"\r\n\r\n"), L"\r\n\r\n");
