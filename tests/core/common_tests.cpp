@@ -68,6 +68,19 @@ TEST(StrictNumberReading, ReadsOnlyWholeNumbersInTheNotation) {
         {"two separators", "1.2.3", kPeriod, std::nullopt},
         {"sixteen digits, comma", "1234567890,123456", kComma, 1234567890.123456},
         {"twenty digits", "12345678901234567890", kPeriod, 12345678901234567890.0},
+        // Eight bytes and more: read eight at a time, to where the digits stop.
+        {"long, blanks around", "  51.5678\t ", kPeriod, 51.5678},
+        {"long, exponent", "1234567.5e2", kPeriod, 123456750.0},
+        {"long, letter after eight digits", "12345678x", kPeriod, std::nullopt},
+        {"long, letter after nine digits", "123456789x", kPeriod, std::nullopt},
+        {"long, byte beyond ASCII after the digits", "1234567\xC3\xA9", kPeriod, std::nullopt},
+        {"long, byte beyond ASCII in the fraction",
+         "12.34\xFF"
+         "567",
+         kPeriod, std::nullopt},
+        {"long, inner blank", "1234 5678", kPeriod, std::nullopt},
+        {"long, colon after the digits", "1234567:", kPeriod, std::nullopt},
+        {"long, slash before the digits", "/12345678", kPeriod, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,12 +107,26 @@ TEST(StrictNumberReading, AgreesWithFromCharsOnGeneratedDecimals) {
         if (text[0] == '-') {
             expected = -expected;
         }
+        // Blanks around it move the digits against the eight-byte loads.
+        text.insert(0, random() % 3, ' ');
+        text.append(random() % 3, '\t');
         SCOPED_TRACE(text);
         ASSERT_EQ(parse_number_strict(text, kPeriod), expected);
         ASSERT_EQ(parse_plain_decimal(text), expected);
         std::string comma = text;
         std::replace(comma.begin(), comma.end(), '.', ',');
         ASSERT_EQ(parse_number_strict(comma, kComma), expected);
+        // One digit turned into a byte that no number holds: no number at all.
+        const std::size_t digit = text.find_first_of("0123456789", random() % text.size());
+        if (digit != std::string::npos) {
+            char stray = 0;
+            do {
+                stray = static_cast<char>(random() % 256);
+            } while (std::string_view("0123456789.,eE+- \t").find(stray) != std::string_view::npos);
+            text[digit] = stray;
+            SCOPED_TRACE(text);
+            ASSERT_EQ(parse_number_strict(text, kPeriod), std::nullopt);
+        }
     }
 }
 
