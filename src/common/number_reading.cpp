@@ -79,6 +79,16 @@ std::optional<double> convert_checked(std::string_view text) {
     return negative ? -value : value;
 }
 
+// Converts text whose separator at separator_at is not the period, in a copy that has the
+// period there. Out of line, so that the string it makes weighs on no call of the common
+// case (the scan of a short number kept fewer registers without it).
+[[gnu::noinline]] std::optional<double> convert_with_period(std::string_view text,
+                                                            std::size_t separator_at) {
+    std::string normal(text);
+    normal[separator_at] = '.';
+    return convert_checked(normal);
+}
+
 // Reads text when it is one decimal number with blanks around it: optional sign, digits with
 // an optional fraction after the separator, and, where allowed, an exponent. One pass over the
 // text reads the digits into an integer as it checks them; only a number the integer cannot
@@ -160,9 +170,7 @@ std::optional<double> read_decimal(std::string_view text, char separator, bool a
     if (separator_at == nullptr || separator == '.') {
         return convert_checked(trimmed);
     }
-    std::string normal(trimmed);
-    normal[static_cast<std::size_t>(separator_at - number)] = '.';
-    return convert_checked(normal);
+    return convert_with_period(trimmed, static_cast<std::size_t>(separator_at - number));
 }
 
 }  // namespace
