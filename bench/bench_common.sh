@@ -41,6 +41,12 @@ time_once() {
     grep -o '"median": *[0-9.e+-]*' "$json" | head -n 1 | awk '{print $2}'
 }
 
+# The machine's load average over the last minute, for the heading of a table: on a shared
+# machine the figures move with it, and a table that does not say it cannot be compared.
+machine_load() {
+    cut -d ' ' -f 1 /proc/loadavg 2>/dev/null || echo unknown
+}
+
 median() {
     sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }

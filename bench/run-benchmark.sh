@@ -35,6 +35,7 @@ open_work_folder speedvane-bench
 
 results="$work/results.txt"
 : >"$results"
+load_before=$(machine_load)
 for lines in "${sizes[@]}"; do
     folder="$work/$lines"
     mkdir -p "$folder"
@@ -93,6 +94,7 @@ done
 echo
 echo "Speedvane conversion benchmark: $units, $alert alert type, $units.csv from $tables"
 echo "cores: $(nproc), $(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)"
+echo "load average (1 minute): $load_before when the timed runs began, $(machine_load) after them"
 echo "median of $runs runs (GPSBabel: $babel_runs_small, at 1,000,000 lines $babel_runs_1m); times are whole"
 echo "processes measured by hyperfine; 'core s' is the conversion alone, timed inside the driver"
 echo

@@ -23,6 +23,7 @@ lists="$root/build/release/bench/speedvane_convert_bench"
 
 open_work_folder speedvane-gpi-bench
 cd "$work"
+load_before=$(machine_load)
 
 # 40,000 points: the writer and GPSBabel's writer, alternating, on the same points (GPSBabel
 # reads them from GPX with the GpxExtensions v3 Proximity, the form it takes).
@@ -85,6 +86,7 @@ fi
 echo
 echo "Speedvane GPI writer benchmark; median of $runs runs (GPSBabel: $babel_runs)"
 echo "cores: $(nproc), $(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)"
+echo "load average (1 minute): $load_before when the timed runs began, $(machine_load) after them"
 echo
 printf "%-50s %10s\n" "figure" "value"
 printf "%-50s %10.1f\n" "1,000,000 lines: GPX MB" "$(awk -v b="$gpx_bytes" 'BEGIN {print b / 1e6}')"

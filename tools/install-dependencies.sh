@@ -12,7 +12,7 @@ packages=(
     clang-14 libclang-rt-14-dev clang-format shellcheck cmake-format
     libxml2-utils libxml2-dev gpsbabel
     xvfb xauth xdotool xclip imagemagick openbox wmctrl x11-utils fonts-liberation2
-    hyperfine time
+    hyperfine time valgrind
     dpkg-dev file desktop-file-utils appstream lintian
     g++-mingw-w64-x86-64-posix googletest wine64 nsis
 )
