@@ -32,7 +32,7 @@ class EventPump {
     // bench/README.md): the clock is read after every 8th line, or sooner once 16 KiB have
     // been read (long lines), and at the first line of every file.
     static constexpr unsigned kLinesPerClockRead = 8;
-    static constexpr std::uint64_t kBytesPerClockRead = 16 * 1024;
+    static constexpr std::uint64_t kBytesPerClockRead = std::uint64_t{16} * 1024;
 
     static constexpr int kNoProgress = -1;
     // Two small fields, returned by value: the quiet answer of most lines is cheap.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 
@@ -22,8 +24,10 @@ std::uint32_t cut_near_median(PointIterator begin, PointIterator end, Coordinate
     constexpr std::uint32_t kSamples = 31;
     std::array<std::int32_t, kSamples> samples;
     for (std::uint32_t i = 0; i < kSamples; ++i) {
-        samples[i] =
-            coordinate(begin[static_cast<std::uint64_t>(2 * i + 1) * count / (2 * kSamples)]);
+        // The middle of the i-th of kSamples equal parts.
+        const auto at = static_cast<std::ptrdiff_t>((std::uint64_t{2} * i + 1) * count /
+                                                    (std::uint64_t{2} * kSamples));
+        samples[i] = coordinate(begin[at]);
     }
     std::nth_element(samples.begin(), samples.begin() + kSamples / 2, samples.end());
     const std::int32_t pivot = samples[kSamples / 2];

@@ -92,7 +92,8 @@ std::uint64_t text_size(std::string_view utf8, TextForm form) {
 }
 
 std::uint64_t bitmap_record_size(const Icon& icon) {
-    return kRecordHead + kBitmapHeader + row_size(icon) * icon.height + 4 * kPaletteColours;
+    return kRecordHead + kBitmapHeader + row_size(icon) * icon.height +
+           std::uint64_t{4} * kPaletteColours;
 }
 
 std::string header_name(std::string_view title) {

@@ -16,7 +16,7 @@ namespace {
 
 // No settings file the program writes comes near this; a larger one is not its settings file
 // and is treated like one that cannot be read, without reading it into memory.
-constexpr std::uint64_t kLargestSettingsFile = 64 * 1024;
+constexpr std::uint64_t kLargestSettingsFile = std::uint64_t{64} * 1024;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
