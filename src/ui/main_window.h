@@ -24,7 +24,7 @@ class StatusBox;
 // The main window in Qt: the controls, the menus and the drops of the program's window, laid
 // out as the window always was, over MainWindowModel, which holds the state and does the work.
 // It passes every user action to the model and shows what the model reports.
-class MainWindow : public QMainWindow, private WindowView {
+class MainWindow final : public QMainWindow, private WindowView {
   public:
     // folders: where settings.ini and the unit files are read and written (the layout's
     // folders, or a test's own folder).
