@@ -29,9 +29,9 @@ std::string with_console_line_ends(const std::string& text) {
     return lines;
 }
 
-ConsoleHost::ConsoleHost(const WindowSettings& settings, const AlertTable& table, Console& console,
+ConsoleHost::ConsoleHost(WindowSettings settings, const AlertTable& table, Console& console,
                          std::filesystem::path delivered_gpi_icon)
-    : m_settings(settings),
+    : m_settings(std::move(settings)),
       m_table(table),
       m_console(console),
       m_delivered_gpi_icon(std::move(delivered_gpi_icon)),

@@ -52,7 +52,7 @@ struct Console {
 class ConsoleHost : public BatchHost, private UserDialogs {
   public:
     // delivered_gpi_icon: the icon GPI files get when their list has none of its own.
-    ConsoleHost(const WindowSettings& settings, const AlertTable& table, Console& console,
+    ConsoleHost(WindowSettings settings, const AlertTable& table, Console& console,
                 std::filesystem::path delivered_gpi_icon = {});
     ~ConsoleHost() override;
 

@@ -24,7 +24,8 @@ inline constexpr std::size_t kLinePadding = 16;
 // data, a rebuilt line that appends it, and a padded literal.
 class PaddedLine {
   public:
-    PaddedLine() : m_text(kEmpty, 0) {}
+    // The empty view points into kEmpty, so that even it is followed by the padding.
+    PaddedLine() : m_text(kEmpty, 0) {}  // NOLINT(bugprone-string-constructor): empty on purpose
 
     std::string_view text() const { return m_text; }
     const char* data() const { return m_text.data(); }

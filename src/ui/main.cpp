@@ -81,6 +81,7 @@ int run_the_window(const CommandLine& command) {
     // QApplication keeps references to argc and argv for its lifetime.
     std::vector<std::string> toolkit_arguments = command.toolkit_arguments;
     std::vector<char*> argv;
+    argv.reserve(toolkit_arguments.size() + 1);
     for (std::string& argument : toolkit_arguments) {
         argv.push_back(argument.data());
     }
