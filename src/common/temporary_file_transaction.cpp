@@ -96,7 +96,7 @@ namespace {
 // A transaction that is still writing holds the lock: its file is left alone.
 bool remove_if_abandoned(const fs::path& candidate) {
     int error_number = 0;
-    const FileDescriptor file(platform::open_entry_no_follow(candidate, error_number));
+    const platform::FileDescriptor file(platform::open_entry_no_follow(candidate, error_number));
     return file && platform::kind_of(file.get()) == platform::EntryKind::RegularFile &&
            platform::try_lock_exclusively(file.get()) == platform::LockOutcome::Locked &&
            platform::remove_file(candidate) == 0;
@@ -202,7 +202,7 @@ void TemporaryFileTransaction::create_temporary() {
     for (int attempt = 0; attempt < 16 && !m_file; ++attempt) {
         m_temporary = new_temporary_path(m_target);
         // Private until it has the replaced file's attributes; never an existing file.
-        FileDescriptor file(
+        platform::FileDescriptor file(
             platform::create_new_file(m_temporary, replaced.has_value(), error_number));
         if (!file) {
             if (error_number != EEXIST) {
@@ -224,7 +224,7 @@ void TemporaryFileTransaction::create_temporary() {
         if (replaced) {
             platform::give_attributes(file.get(), *replaced);
         }
-        FileDescriptor lock(platform::duplicate_file(file.get(), error_number));
+        platform::FileDescriptor lock(platform::duplicate_file(file.get(), error_number));
         if (!lock) {
             platform::remove_file(m_temporary);
             break;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_descriptor.h"
+#include "platform/file_descriptor.h"
 
 namespace speedvane {
 
@@ -75,8 +75,8 @@ class TemporaryFileTransaction {
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     std::string m_display_name;
-    FileDescriptor m_file;
-    FileDescriptor m_lock;  // holds the temporary file's lock until it is renamed
+    platform::FileDescriptor m_file;
+    platform::FileDescriptor m_lock;  // holds the temporary file's lock until it is renamed
     bool m_committed = false;
 };
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "common/file_descriptor.h"
 #include "common/file_names.h"
 #include "common/path_text.h"
 #include "common/xml_text.h"
@@ -19,13 +18,6 @@ namespace speedvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file that no rename may replace: immutable or append-only (chattr +i, +a).
-bool is_fixed_in_place(const fs::path& path) {
-    int error_number = 0;
-    const FileDescriptor file(platform::open_entry_no_follow(path, error_number));
-    return file && platform::is_fixed_in_place(file.get());
-}
 
 Failure is_a_folder(const std::string& name) {
     return Failure::because(FailureKind::AccessDenied,
@@ -104,7 +96,7 @@ void ListOutputs::check_target(const fs::path& path, const std::string& name,
             FailureKind::AccessDenied,
             "'" + name + "' is read-only and was not replaced: make it writable or delete it");
     }
-    if (is_fixed_in_place(path)) {
+    if (platform::is_fixed_in_place(path)) {
         throw Failure::because(FailureKind::AccessDenied,
                                "'" + name + "' is immutable or append-only and cannot be replaced" +
                                    kFixedInPlaceAdvice);
@@ -161,10 +153,11 @@ enum class Placement {
 // The target may have been made immutable since begin() looked (then the rename fails with
 // EPERM): that is what the user has to undo.
 Failure cannot_replace(const std::string& name, const fs::path& target, int error_number) {
-    return Failure::because(FailureKind::AccessDenied,
-                            "cannot replace '" + name + "': " + system_error_text(error_number) +
-                                (is_fixed_in_place(target) ? std::string(kFixedInPlaceAdvice)
-                                                           : list_file_advice(error_number)));
+    return Failure::because(
+        FailureKind::AccessDenied,
+        "cannot replace '" + name + "': " + system_error_text(error_number) +
+            (platform::is_fixed_in_place(target) ? std::string(kFixedInPlaceAdvice)
+                                                 : list_file_advice(error_number)));
 }
 
 // Puts the written file in place of its target. Each step is one rename in the same folder; a

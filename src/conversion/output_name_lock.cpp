@@ -38,7 +38,7 @@ OutputNameLock::OutputNameLock(const std::filesystem::path& target,
     // its lock: a few are plenty.
     for (int attempt = 0; attempt < 64; ++attempt) {
         int error_number = 0;
-        FileDescriptor file(open_lock_file(path, error_number));
+        platform::FileDescriptor file(open_lock_file(path, error_number));
         if (!file) {
             if (error_number == ENOENT) {
                 continue;  // removed between the two opens: the next round makes it

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/file_descriptor.h"
+#include "platform/file_descriptor.h"
 
 namespace speedvane {
 
@@ -35,7 +35,7 @@ class OutputNameLock {
 
   private:
     std::filesystem::path m_path;
-    FileDescriptor m_file;
+    platform::FileDescriptor m_file;
 };
 
 }  // namespace speedvane

@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Files that no rename may replace or move: immutable or append-only (chattr +i, +a).
-bool is_fixed_in_place(const fs::path& path) {
-    int error_number = 0;
-    const FileDescriptor file(platform::open_entry_no_follow(path, error_number));
-    return file && platform::is_fixed_in_place(file.get());
-}
-
 bool starts_as_utf16(platform::NativeFile file) {
     unsigned char mark[2] = {};
     return platform::read_at(file, mark, sizeof mark, 0) == 2 &&
@@ -149,7 +142,7 @@ void PointListFiles::check_old_path() const {
                                "'" + m_old_name + "' is a second name of '" + m_list_name +
                                    "': delete that name (the list keeps its own)");
     }
-    if (is_fixed_in_place(m_old_path)) {
+    if (platform::is_fixed_in_place(m_old_path)) {
         throw Failure::because(FailureKind::AccessDenied,
                                "'" + m_old_name +
                                    "' is immutable or append-only and cannot be replaced" +

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "common/file_descriptor.h"
 #include "conversion/padded_line.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_identity.h"
 
 namespace speedvane {
@@ -57,7 +57,7 @@ class PointListFiles {
     std::string m_list_name;
     std::string m_old_name;
     // Members go in reverse order: the reader, then the lock.
-    FileDescriptor m_list;  // closing it lets the lock go
+    platform::FileDescriptor m_list;  // closing it lets the lock go
     platform::FileIdentity m_opened;
     PaddedLineReader m_reader;
 };

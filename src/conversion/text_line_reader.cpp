@@ -15,7 +15,7 @@ constexpr std::size_t kBlockSize = 1 << 20;
 }
 
 bool TextLineReader::open(const std::filesystem::path& path, int& error_number) {
-    const FileDescriptor file(platform::open_for_reading(path, error_number));
+    const platform::FileDescriptor file(platform::open_for_reading(path, error_number));
     return file && open(file.get(), error_number);
 }
 
@@ -31,7 +31,7 @@ bool TextLineReader::open(platform::NativeFile descriptor, int& error_number) {
         error_number = EISDIR;
         return false;
     }
-    FileDescriptor own(platform::duplicate_file(descriptor, error_number));
+    platform::FileDescriptor own(platform::duplicate_file(descriptor, error_number));
     if (!own) {
         return false;
     }

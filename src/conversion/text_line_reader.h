@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_descriptor.h"
+#include "platform/file_descriptor.h"
 
 namespace speedvane {
 
@@ -48,7 +48,7 @@ class TextLineReader {
     std::size_t room() const { return m_buffer.size() - m_readable_after_line; }
 
     std::size_t m_readable_after_line;
-    FileDescriptor m_file;
+    platform::FileDescriptor m_file;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;  // first unconsumed byte in m_buffer
     std::size_t m_end = 0;    // one past the last valid byte in m_buffer

@@ -10,11 +10,11 @@
 #include <system_error>
 
 #include "common/failure.h"
-#include "common/file_descriptor.h"
 #include "common/path_text.h"
 #include "common/temporary_file_transaction.h"
 #include "gps_unit/volume_calls.h"
 #include "platform/atomic_replace.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_identity.h"
 #include "platform/file_lock.h"
 #include "platform/native_file.h"
@@ -70,14 +70,15 @@ class SystemVolumeCalls final : public VolumeCalls {
         return speedvane::remove_abandoned_temporaries(target);
     }
 
-    FileDescriptor write_new_file(const std::filesystem::path& file,
-                                  std::string_view bytes) override {
+    platform::FileDescriptor write_new_file(const std::filesystem::path& file,
+                                            std::string_view bytes) override {
         int error = 0;
-        FileDescriptor out(platform::create_new_file(file, /*private_file=*/false, error));
+        platform::FileDescriptor out(
+            platform::create_new_file(file, /*private_file=*/false, error));
         if (out.get() == platform::kNoFile) {
             fail(kind_of(error), "cannot create " + shown(file), error);
         }
-        FileDescriptor lock = lock_new_file(out, file);
+        platform::FileDescriptor lock = lock_new_file(out, file);
         if (const int wrote = platform::write_all(out.get(), bytes.data(), bytes.size());
             wrote != 0) {
             fail(FailureKind::WriteError, "cannot write " + shown(file), wrote);
@@ -94,7 +95,7 @@ class SystemVolumeCalls final : public VolumeCalls {
 
     std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) override {
         int error = 0;
-        FileDescriptor in(platform::open_for_reading(file, error));
+        platform::FileDescriptor in(platform::open_for_reading(file, error));
         if (in.get() == platform::kNoFile) {
             fail(FailureKind::ReadError, "cannot read back " + shown(file), error);
         }
@@ -139,8 +140,8 @@ class SystemVolumeCalls final : public VolumeCalls {
     // The lock is taken at once, and the name checked to be still this file's: another copy
     // tidying the folder could have taken and removed the file in between. Where the file
     // system has no locks, the file goes unlocked, and no copy ever removes it as a leftover.
-    static FileDescriptor lock_new_file(const FileDescriptor& file,
-                                        const std::filesystem::path& path) {
+    static platform::FileDescriptor lock_new_file(const platform::FileDescriptor& file,
+                                                  const std::filesystem::path& path) {
         if (platform::try_lock_exclusively(file.get()) == platform::LockOutcome::HeldElsewhere) {
             throw Failure(FailureKind::WriteError,
                           "cannot create " + shown(path) + ": another copy of Speedvane took it");
@@ -153,7 +154,7 @@ class SystemVolumeCalls final : public VolumeCalls {
             throw Failure(FailureKind::WriteError,
                           "cannot create " + shown(path) + ": another copy of Speedvane took it");
         }
-        FileDescriptor lock(platform::duplicate_file(file.get(), error));
+        platform::FileDescriptor lock(platform::duplicate_file(file.get(), error));
         if (!lock) {
             fail(FailureKind::WriteError, "cannot create " + shown(path), error);
         }

@@ -131,7 +131,8 @@ class Copy {
     std::filesystem::path m_target;
     VolumeCalls& m_calls;
     std::filesystem::path m_temporary;  // while it exists
-    FileDescriptor m_temporary_lock;    // held from its creation until it is renamed or removed
+    platform::FileDescriptor
+        m_temporary_lock;  // held from its creation until it is renamed or removed
     bool m_had_older = false;
     bool m_renamed = false;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_descriptor.h"
+#include "platform/file_descriptor.h"
 
 namespace speedvane::gps_unit {
 
@@ -30,8 +30,8 @@ class VolumeCalls {
     // Creates file, which must not exist, locks it, writes bytes and forces them onto the
     // device before it is closed. Returns the file's lock: while it is held, the file is one a
     // running copy is at work on, which remove_abandoned_temporaries leaves alone.
-    virtual FileDescriptor write_new_file(const std::filesystem::path& file,
-                                          std::string_view bytes) = 0;
+    virtual platform::FileDescriptor write_new_file(const std::filesystem::path& file,
+                                                    std::string_view bytes) = 0;
     // Reads file whole from the device, not from the system's cache of it where the system
     // can drop that first. Reads at most max_bytes + 1 bytes.
     virtual std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) = 0;

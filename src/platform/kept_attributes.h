@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/file_descriptor.h"
 #include "platform/native_file.h"
 #include "platform/path_argument.h"
 
@@ -36,5 +37,15 @@ void give_attributes(NativeFile file, const KeptAttributes& attributes) noexcept
 // True for a file that no rename may replace or move: immutable or append-only (chattr +i,
 // +a). Windows has no such flag apart from read-only, which the callers check themselves.
 bool is_fixed_in_place(NativeFile file) noexcept;
+
+// The same for the entry at path, a link not followed; false for an entry that cannot be
+// opened, which leaves its error to the rename that follows.
+inline bool is_fixed_in_place(const std::filesystem::path& path) noexcept {
+    int error_number = 0;
+    const platform::FileDescriptor file(open_entry_no_follow(path, error_number));
+    return file && is_fixed_in_place(file.get());
+}
+template <Text T>
+bool is_fixed_in_place(const T&) = delete;
 
 }  // namespace speedvane::platform

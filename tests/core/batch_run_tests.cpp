@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/file_descriptor.h"
 #include "conversion/batch_run.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
@@ -82,7 +82,7 @@ TEST_F(BatchRunTest, LeftoversOfTheRunsTargetsGoTheOthersStay) {
     folder.write(".Fixed-b.gpx.abcdefabcdef.tmp", "still being written");
     folder.write(".Other.gpx.0123456789ab.tmp", "another file's");
     int error_number = 0;
-    FileDescriptor held(
+    platform::FileDescriptor held(
         platform::open_entry_no_follow(folder / ".Fixed-b.gpx.abcdefabcdef.tmp", error_number));
     ASSERT_TRUE(held) << error_number;
     ASSERT_EQ(platform::try_lock_exclusively(held.get()), platform::LockOutcome::Locked);

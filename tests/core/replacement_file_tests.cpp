@@ -14,9 +14,9 @@
 #include <string>
 
 #include "common/failure.h"
-#include "common/file_descriptor.h"
 #include "common/path_text.h"
 #include "common/replacement_file.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "support/temp_folder.h"
 
@@ -153,7 +153,7 @@ TEST(ReplacementFile, TemporariesLeftByAKilledSaveGoAtTheNextSave) {
     folder.write(".mph.csv.0123456789AB.tmp", "upper-case digits: not the pattern");
 #endif
     int error_number = 0;
-    FileDescriptor held(
+    platform::FileDescriptor held(
         platform::open_entry_no_follow(folder / ".mph.csv.aaaaaaaaaaaa.tmp", error_number));
     ASSERT_TRUE(held) << error_number;
     // the lock a running save holds

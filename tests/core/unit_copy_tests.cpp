@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "common/file_descriptor.h"
 #include "common/temporary_file_transaction.h"
 #include "gps_unit/poi_creation_times.h"
 #include "gps_unit/unit_copy.h"
 #include "gps_unit/unit_search.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "support/fake_unit.h"
 #include "support/temp_folder.h"
@@ -70,8 +70,8 @@ class FailingCalls final : public VolumeCalls {
         const std::filesystem::path& target) noexcept override {
         return system().remove_abandoned_temporaries(target);
     }
-    FileDescriptor write_new_file(const std::filesystem::path& file,
-                                  std::string_view bytes) override {
+    platform::FileDescriptor write_new_file(const std::filesystem::path& file,
+                                            std::string_view bytes) override {
         if (m_at == FailAt::CreateFile) {
             throw Failure(FailureKind::AccessDenied, "cannot create: Read-only file system");
         }
@@ -254,7 +254,7 @@ TEST_F(UnitCopyTest, RemovesWhatAKilledCopyOfTheFileLeftAndNothingElse) {
     // Held by a copy that is still at work on it.
     put_on_unit(".Fixed.gpi.a1b2c3d4e5f6.tmp", "being written");
     int error_number = 0;
-    const FileDescriptor held(platform::open_entry_no_follow(
+    const platform::FileDescriptor held(platform::open_entry_no_follow(
         root / "Garmin/POI/.Fixed.gpi.a1b2c3d4e5f6.tmp", error_number));
     ASSERT_EQ(platform::try_lock_exclusively(held.get()), platform::LockOutcome::Locked);
     // Names of other files and other programs, close to the leftover's.

@@ -43,8 +43,8 @@ class RoomyCalls final : public VolumeCalls {
         const std::filesystem::path& target) noexcept override {
         return real().remove_abandoned_temporaries(target);
     }
-    FileDescriptor write_new_file(const std::filesystem::path& file,
-                                  std::string_view bytes) override {
+    platform::FileDescriptor write_new_file(const std::filesystem::path& file,
+                                            std::string_view bytes) override {
         return real().write_new_file(file, bytes);
     }
     std::string read_file(const std::filesystem::path& file, std::uint64_t max) override {

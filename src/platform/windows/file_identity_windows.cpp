@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "common/file_descriptor.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_identity.h"
 #include "platform/windows/windows_error.h"
 
@@ -18,9 +18,9 @@ std::uint64_t joined(DWORD high, DWORD low) {
 std::optional<FileIdentity> identity_opened(const std::filesystem::path& path, DWORD flags,
                                             int& error) {
     // No access asked but the attributes: a file open elsewhere without sharing is told too.
-    const FileDescriptor file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
-                                          nullptr));
+    const platform::FileDescriptor file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                                    nullptr, OPEN_EXISTING,
+                                                    FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
     if (!file) {
         error = last_windows_errno();
         return std::nullopt;
