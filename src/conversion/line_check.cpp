@@ -32,6 +32,10 @@ LineCheck check_line(std::string_view line) {
             ++i;  // only control bytes matter once the line reads as Windows-1252
             continue;
         }
+        // The same rules as utf8_character_at (common/utf8_character.h), written out here:
+        // calling the shared decoder cost the conversion instructions (measured with callgrind
+        // on the benchmark's million-line list, with and without UTF-8 text), and a test holds
+        // the two to the same answers.
         std::size_t length = 0;
         std::uint32_t code = 0;
         std::uint32_t minimum = 0;

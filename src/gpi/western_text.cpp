@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/utf8_character.h"
+
 namespace speedvane::gpi {
 namespace {
 
@@ -24,38 +26,6 @@ int byte_of(char32_t code) {
         }
     }
     return -1;
-}
-
-// Decodes the character at text[at] and moves at past it; valid turns false for bytes that are
-// not well-formed UTF-8 (overlong forms and surrogates included), which have no byte here.
-char32_t next_code(std::string_view text, std::size_t& at, bool& valid) {
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80   ? 1
-                               : lead < 0xC0 ? 0
-                               : lead < 0xE0 ? 2
-                               : lead < 0xF0 ? 3
-                               : lead < 0xF8 ? 4
-                                             : 0;
-    if (length == 0 || at + length > text.size()) {
-        valid = false;
-        return 0;
-    }
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            valid = false;
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
-        valid = false;
-        return 0;
-    }
-    at += length;
-    return code;
 }
 
 }  // namespace
@@ -89,11 +59,12 @@ std::optional<std::size_t> windows1252_length(std::string_view utf8) {
             ++length;
             continue;
         }
-        bool valid = true;
-        const char32_t code = next_code(utf8, at, valid);
-        if (!valid || byte_of(code) < 0) {
+        std::uint32_t code = 0;
+        const std::size_t character = utf8_character_at({utf8.data() + at, utf8.size() - at}, code);
+        if (character == 0 || byte_of(code) < 0) {
             return std::nullopt;
         }
+        at += character;
         ++length;
     }
     return length;
@@ -106,12 +77,13 @@ char* write_windows1252(std::string_view utf8, char* out) {
             *out++ = utf8[at++];
             continue;
         }
-        bool valid = true;
-        const int byte = byte_of(next_code(utf8, at, valid));
-        *out++ = static_cast<char>(valid && byte >= 0 ? byte : '?');
-        if (!valid) {
-            ++at;  // never reached for an accepted text; keeps the loop finite for any other
-        }
+        std::uint32_t code = 0;
+        const std::size_t character = utf8_character_at({utf8.data() + at, utf8.size() - at}, code);
+        const int byte = character != 0 ? byte_of(code) : -1;
+        *out++ = static_cast<char>(byte >= 0 ? byte : '?');
+        // A byte that is no character is never met in an accepted text; passing it keeps the
+        // loop finite for any other.
+        at += character != 0 ? character : 1;
     }
     return out;
 }

@@ -20,6 +20,7 @@
 #include "common/number_writing.h"
 #include "common/text_block.h"
 #include "common/text_case.h"
+#include "common/utf8_character.h"
 #include "common/xml_text.h"
 #include "support/temp_folder.h"
 
@@ -347,6 +348,48 @@ TEST(ReadableFileName, EscapesControlsAndStrayBytesOnly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(readable_file_name(c.file_name), c.shown) << c.name;
+    }
+}
+
+// The one UTF-8 decoder of file names and GPI texts: the length and code point of a
+// character, 0 for every byte sequence RFC 3629 refuses.
+TEST(Utf8Character, DecodesWellFormedCharactersOnly) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t length;  // 0: no character
+        std::uint32_t code;  // when length is not 0
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", "a\xC3", 1, 'a'},
+        {"NUL", std::string("\0x", 2), 1, 0},
+        {"two bytes, lowest", "\xC2\x80", 2, 0x80},
+        {"two bytes, highest", "\xDF\xBF", 2, 0x7FF},
+        {"three bytes, lowest", "\xE0\xA0\x80", 3, 0x800},
+        {"three bytes before the surrogates", "\xED\x9F\xBF", 3, 0xD7FF},
+        {"three bytes after the surrogates", "\xEE\x80\x80", 3, 0xE000},
+        {"U+FFFF", "\xEF\xBF\xBF", 3, 0xFFFF},
+        {"four bytes, lowest", "\xF0\x90\x80\x80", 4, 0x10000},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+        {"only the first character", "\xC3\xA9\xC3\xA9", 2, 0xE9},
+        {"stray continuation byte", "\x80", 0, 0},
+        {"overlong two bytes", "\xC1\xBF", 0, 0},
+        {"overlong three bytes", "\xE0\x9F\xBF", 0, 0},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", 0, 0},
+        {"first surrogate", "\xED\xA0\x80", 0, 0},
+        {"last surrogate", "\xED\xBF\xBF", 0, 0},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+        {"lead byte F5", "\xF5\x80\x80\x80", 0, 0},
+        {"lead byte FF", "\xFF", 0, 0},
+        {"continuation missing", "\xE2\x82x", 0, 0},
+        {"cut short by the end", "\xE2\x82", 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t code = 0xDEADu;
+        EXPECT_EQ(utf8_character_at(c.text, code), c.length) << c.name;
+        if (c.length != 0) {
+            EXPECT_EQ(code, c.code) << c.name;
+        }
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/utf8_character.h"
 #include "conversion/line_check.h"
 #include "conversion/text_line_reader.h"
 #include "conversion/windows1252.h"
@@ -60,6 +62,44 @@ TEST(LineCheck, ChecksUtf8AndForbiddenCharacters) {
     EXPECT_EQ(nul.forbidden_code, 0u);
     EXPECT_EQ(check_line("x\xEF\xBF\xBE").forbidden_code, 0xFFFEu);
     EXPECT_EQ(check_line("\xE9\x1F").forbidden_at, 1u);  // controls count in 1252 text too
+}
+
+// The line check keeps a decoder of its own (see line_check.cpp): it must judge every
+// sequence as the shared decoder does. Every lead byte from 0x80 alone and with every second
+// byte; then three and four bytes at the edges of the continuation range and outside it.
+TEST(LineCheck, JudgesUtf8AsTheSharedDecoderDoes) {
+    const auto decodes = [](std::string_view text) {
+        while (!text.empty()) {
+            std::uint32_t code = 0;
+            const std::size_t length = utf8_character_at(text, code);
+            if (length == 0) {
+                return false;
+            }
+            text.remove_prefix(length);
+        }
+        return true;
+    };
+    std::vector<std::string> texts;
+    const std::vector<unsigned> edges = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+        texts.push_back(std::string(1, static_cast<char>(lead)));
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            texts.push_back({static_cast<char>(lead), static_cast<char>(second)});
+        }
+        for (const unsigned second : edges) {
+            for (const unsigned third : edges) {
+                texts.push_back(
+                    {static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third)});
+                for (const unsigned fourth : edges) {
+                    texts.push_back({static_cast<char>(lead), static_cast<char>(second),
+                                     static_cast<char>(third), static_cast<char>(fourth)});
+                }
+            }
+        }
+    }
+    for (const std::string& text : texts) {
+        ASSERT_EQ(check_line(text).valid_utf8, decodes(text)) << ::testing::PrintToString(text);
+    }
 }
 
 TEST(Windows1252, DecodesAsUtf8) {
