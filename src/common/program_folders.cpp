@@ -1,6 +1,7 @@
 #include "common/program_folders.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include "common/failure.h"
 #include "common/path_text.h"
@@ -33,6 +34,24 @@ std::filesystem::path ProgramFolders::unit_file_to_read(const std::string& file_
 
 std::filesystem::path ProgramFolders::unit_file_to_save(const std::string& file_name) const {
     return unit_files.front() / file_name;
+}
+
+ProgramFolders program_folders() {
+    const std::filesystem::path executable_folder = platform::executable_folder();
+    return program_folders_for(executable_folder, platform::installed_folders(executable_folder));
+}
+
+ProgramFolders program_folders_for(const std::filesystem::path& executable_folder,
+                                   const std::optional<platform::InstalledFolders>& installed) {
+    // A link beside the executable counts when it leads to a file (a stat, as the unit file's
+    // read follows it).
+    std::error_code error;
+    if (std::filesystem::exists(executable_folder / "mph.csv", error) ||
+        std::filesystem::exists(executable_folder / "kph.csv", error) || !installed) {
+        return ProgramFolders(executable_folder);
+    }
+    return ProgramFolders(installed->settings,
+                          {installed->saved_unit_files, installed->delivered_unit_files});
 }
 
 void create_missing_folders(const std::filesystem::path& folder) {

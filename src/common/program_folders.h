@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/installed_folders.h"
 
 namespace speedvane {
 
@@ -31,6 +34,18 @@ struct ProgramFolders {
     std::filesystem::path settings;
     std::vector<std::filesystem::path> unit_files;
 };
+
+// The program's folders for the layout it was started in. Both front ends and a conversion
+// from the command line take them from here, so that they always read and write the same
+// settings and tables: portable when a delivered unit file (mph.csv or kph.csv) lies beside
+// the executable (an unpacked copy, a build folder), installed otherwise (see
+// platform/installed_folders.h for where the files then live). Needs no toolkit.
+ProgramFolders program_folders();
+
+// The same choice for an executable in executable_folder, given the folders of an installed
+// copy; without them everything stays beside the executable.
+ProgramFolders program_folders_for(const std::filesystem::path& executable_folder,
+                                   const std::optional<platform::InstalledFolders>& installed);
 
 // Creates a missing folder, and missing folders above it, readable by the owner alone (as
 // the XDG base directory rules ask of the user's folders). An existing entry, whatever it is,

@@ -14,10 +14,10 @@
 #include "cli/console_conversion.h"
 #include "cli/console_units.h"
 #include "cli/given_files.h"
+#include "common/program_folders.h"
 #include "common/program_identity.h"
 #include "platform/process_signals.h"
 #include "ui/main_window.h"
-#include "ui/program_folders.h"
 #include "ui/program_icon.h"
 #include "ui/qt_point_list_chooser.h"
 #include "ui/qt_user_dialogs.h"
@@ -43,8 +43,7 @@ speedvane::cli::Console system_console() {
 
 int convert_on_the_console(const speedvane::cli::ConsoleConversion& conversion) {
     speedvane::cli::Console console = system_console();
-    return speedvane::cli::convert_from_console(speedvane::ui::program_folders(), conversion,
-                                                console);
+    return speedvane::cli::convert_from_console(speedvane::program_folders(), conversion, console);
 }
 
 // Qt's messages while its platform plugin starts are held: when no display can be opened it
@@ -98,7 +97,7 @@ int run_the_window(const CommandLine& command) {
 
     speedvane::ui::QtUserDialogs dialogs;
     speedvane::ui::QtPointListChooser chooser;
-    speedvane::ui::MainWindow window(speedvane::ui::program_folders(), dialogs, chooser);
+    speedvane::ui::MainWindow window(speedvane::program_folders(), dialogs, chooser);
     dialogs.set_parent(&window);
     chooser.set_parent(&window);
     window.form_load();

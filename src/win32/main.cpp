@@ -12,9 +12,9 @@
 #include "cli/console_conversion.h"
 #include "cli/console_units.h"
 #include "cli/given_files.h"
+#include "common/program_folders.h"
 #include "platform/console.h"
 #include "win32/main_window.h"
-#include "win32/program_folders.h"
 #include "win32/regional_settings.h"
 #include "win32/wide_text.h"
 
@@ -47,8 +47,8 @@ int run_on_the_console(const CommandLine& command) {
     if (command.action == CommandLine::Action::ListUnits) {
         return speedvane::cli::list_units(console);
     }
-    return speedvane::cli::convert_from_console(speedvane::win32::program_folders(),
-                                                command.conversion, console);
+    return speedvane::cli::convert_from_console(speedvane::program_folders(), command.conversion,
+                                                console);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
                                         ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     speedvane::win32::MainWindow::register_classes(instance);
-    speedvane::win32::MainWindow window(instance, speedvane::win32::program_folders());
+    speedvane::win32::MainWindow window(instance, speedvane::program_folders());
     window.open(show_command, speedvane::cli::files_named(command.conversion.files));
     return window.run();
 }

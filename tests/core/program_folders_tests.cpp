@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #endif
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "alerts/alert_table_commands.h"
 #include "alerts/unit_file.h"
@@ -158,6 +161,105 @@ TEST_F(InstalledLayoutTest, FailuresNameTheFullPathTheProgramCouldNotReadOrWrite
               "Access denied: cannot create the folder '" + data().string() +
                   "': Not a directory: rename or move the file that stands in its path");
     EXPECT_EQ(read_bytes(delivered() / "kph.csv"), kDeliveredKph);
+}
+#endif
+
+// Portable when a delivered unit file lies beside the executable or the system names no
+// folder of the user's; installed otherwise.
+TEST(ProgramFoldersChoice, PortableBesideADeliveredUnitFileOrWithoutTheUsersFolders) {
+    testing::TempFolder root;
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    const platform::InstalledFolders installed{root / "config", root / "data", root / "share"};
+
+    const ProgramFolders folders = program_folders_for(bin, installed);
+    EXPECT_EQ(folders.settings, root / "config");
+    EXPECT_EQ(folders.unit_files, (std::vector<fs::path>{root / "data", root / "share"}));
+    EXPECT_EQ(program_folders_for(bin, std::nullopt).unit_files, std::vector<fs::path>{bin});
+    for (const char* name : {"mph.csv", "kph.csv"}) {
+        SCOPED_TRACE(name);
+        root.write(std::string("bin/") + name, "");
+        const ProgramFolders portable = program_folders_for(bin, installed);
+        EXPECT_EQ(portable.settings, bin);
+        EXPECT_EQ(portable.unit_files, std::vector<fs::path>{bin});
+        fs::remove(bin / name);
+    }
+}
+
+#if !defined(_WIN32)
+// Sets an environment variable, or unsets it when given none, for the life of the object.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The XDG folders, joined and cleaned as the program has always found them (the Qt window
+// tests hold them to QStandardPaths itself).
+TEST(InstalledFolders, TheXdgFoldersAndTheDeliveredOnesBesideBin) {
+    struct Case {
+        const char* name;
+        const char* home;
+        const char* config_home;
+        const char* data_home;
+        const char* executable_folder;
+        const char* settings;
+        const char* saved;
+        const char* delivered;
+    };
+    const std::vector<Case> cases = {
+        {"XDG variables as they stand", "/home/anna", "/xdg/config/", "rel/data", "/usr/bin",
+         "/xdg/config//speedvane", "rel/data/speedvane", "/usr/share/speedvane"},
+        {"empty XDG variables", "/home/anna", "", "", "/usr/bin", "/home/anna/.config/speedvane",
+         "/home/anna/.local/share/speedvane", "/usr/share/speedvane"},
+        {"home cleaned", "//home//anna/./x/../", nullptr, nullptr, "/opt/sv/bin",
+         "/home/anna/.config/speedvane", "/home/anna/.local/share/speedvane",
+         "/opt/sv/share/speedvane"},
+        {"relative home", "a/../../b", nullptr, nullptr, "/usr/bin", "../b/.config/speedvane",
+         "../b/.local/share/speedvane", "/usr/share/speedvane"},
+        {"home cleaned to nothing", "a/..", nullptr, nullptr, "/usr/bin", "./.config/speedvane",
+         "./.local/share/speedvane", "/usr/share/speedvane"},
+        {"a .. above the root stays", "/a/../..", nullptr, nullptr, "/", "/../.config/speedvane",
+         "/../.local/share/speedvane", "/../share/speedvane"},
+        {"no home", nullptr, nullptr, nullptr, "/usr/bin", "//.config/speedvane",
+         "//.local/share/speedvane", "/usr/share/speedvane"},
+        {"bytes beyond UTF-8 kept", "/home/caf\xE9", nullptr, nullptr, "/opt/caf\xE9/bin",
+         "/home/caf\xE9/.config/speedvane", "/home/caf\xE9/.local/share/speedvane",
+         "/opt/caf\xE9/share/speedvane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedVariable home("HOME", c.home);
+        const ScopedVariable config("XDG_CONFIG_HOME", c.config_home);
+        const ScopedVariable data("XDG_DATA_HOME", c.data_home);
+        const std::optional<platform::InstalledFolders> installed =
+            platform::installed_folders(c.executable_folder);
+        ASSERT_TRUE(installed);
+        EXPECT_EQ(installed->settings.native(), c.settings);
+        EXPECT_EQ(installed->saved_unit_files.native(), c.saved);
+        EXPECT_EQ(installed->delivered_unit_files.native(), c.delivered);
+    }
 }
 #endif
 

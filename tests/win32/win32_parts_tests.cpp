@@ -7,10 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 
+#include "common/program_folders.h"
 #include "win32/open_file_dialog.h"
-#include "win32/program_folders.h"
 #include "win32/twips.h"
 #include "win32/wide_text.h"
 
@@ -125,25 +126,32 @@ class ProgramFoldersTest : public testing::Test {
 TEST_F(ProgramFoldersTest, AUnitFileBesideTheExecutableKeepsEverythingThere) {
     const std::filesystem::path program = m_folder / "program";
     std::ofstream(program / "kph.csv") << "";
-    const ProgramFolders folders = program_folders_for(program, m_folder / "AppData");
+    const ProgramFolders folders =
+        program_folders_for(program, platform::installed_folders(program));
     EXPECT_EQ(folders.settings, program);
     ASSERT_EQ(folders.unit_files.size(), 1u);
     EXPECT_EQ(folders.unit_files[0], program);
 }
 
+// Wine's prefix has a roaming application data folder, as every Windows account has.
 TEST_F(ProgramFoldersTest, InstalledKeepsTheUsersFilesInAppDataAndReadsTheDeliveredTables) {
     const std::filesystem::path program = m_folder / "program";
-    const ProgramFolders folders = program_folders_for(program, m_folder / "AppData");
-    EXPECT_EQ(folders.settings, m_folder / "AppData" / "Speedvane");
+    const std::optional<platform::InstalledFolders> installed =
+        platform::installed_folders(program);
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->settings.filename(), "Speedvane");
+    EXPECT_TRUE(std::filesystem::is_directory(installed->settings.parent_path()));
+    const ProgramFolders folders = program_folders_for(program, installed);
+    EXPECT_EQ(folders.settings, installed->settings);
     ASSERT_EQ(folders.unit_files.size(), 2u);
-    EXPECT_EQ(folders.unit_files[0], m_folder / "AppData" / "Speedvane");
+    EXPECT_EQ(folders.unit_files[0], installed->settings);
     EXPECT_EQ(folders.unit_files[1], program / "tables");
-    EXPECT_EQ(folders.unit_file_to_save("mph.csv"), m_folder / "AppData" / "Speedvane" / "mph.csv");
+    EXPECT_EQ(folders.unit_file_to_save("mph.csv"), installed->settings / "mph.csv");
 }
 
 TEST_F(ProgramFoldersTest, WithoutAnAppDataFolderEverythingStaysBesideTheExecutable) {
     const std::filesystem::path program = m_folder / "program";
-    EXPECT_EQ(program_folders_for(program, {}).settings, program);
+    EXPECT_EQ(program_folders_for(program, std::nullopt).settings, program);
 }
 
 }  // namespace
