@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
 #include <sys/stat.h>
+
+#include "support/scoped_variable.h"
 #endif
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -187,34 +188,6 @@ TEST(ProgramFoldersChoice, PortableBesideADeliveredUnitFileOrWithoutTheUsersFold
 }
 
 #if !defined(_WIN32)
-// Sets an environment variable, or unsets it when given none, for the life of the object.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 // The XDG folders, joined and cleaned as the program has always found them (the Qt window
 // tests hold them to QStandardPaths itself).
 TEST(InstalledFolders, TheXdgFoldersAndTheDeliveredOnesBesideBin) {
@@ -250,9 +223,9 @@ TEST(InstalledFolders, TheXdgFoldersAndTheDeliveredOnesBesideBin) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScopedVariable home("HOME", c.home);
-        const ScopedVariable config("XDG_CONFIG_HOME", c.config_home);
-        const ScopedVariable data("XDG_DATA_HOME", c.data_home);
+        const testing::ScopedVariable home("HOME", c.home);
+        const testing::ScopedVariable config("XDG_CONFIG_HOME", c.config_home);
+        const testing::ScopedVariable data("XDG_DATA_HOME", c.data_home);
         const std::optional<platform::InstalledFolders> installed =
             platform::installed_folders(c.executable_folder);
         ASSERT_TRUE(installed);

@@ -13,44 +13,22 @@
 #include <vector>
 
 #include "common/program_folders.h"
+#include "support/scoped_variable.h"
 
 namespace speedvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable, or unsets it when given none, for the life of the object.
-class ScopedVariable {
-  public:
-    explicit ScopedVariable(const char* name, const std::optional<QByteArray>& value = {})
-        : m_name(name), m_was_set(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        if (value) {
-            qputenv(name, *value);
-        } else {
-            qunsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (m_was_set) {
-            qputenv(m_name, m_old);
-        } else {
-            qunsetenv(m_name);
-        }
-    }
-
-  private:
-    const char* m_name;
-    bool m_was_set;
-    QByteArray m_old;
-};
-
 TEST(ProgramFoldersChoice, ADeliveredUnitFileBesideTheExecutableMakesTheLayoutPortable) {
     QTemporaryDir root;
     const fs::path prefix = root.path().toStdString();
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "share/speedvane");
-    const ScopedVariable config("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
-    const ScopedVariable data("XDG_DATA_HOME", QFile::encodeName(root.filePath("data")));
+    const ScopedVariable config("XDG_CONFIG_HOME",
+                                QFile::encodeName(root.filePath("config")).constData());
+    const ScopedVariable data("XDG_DATA_HOME",
+                              QFile::encodeName(root.filePath("data")).constData());
     const fs::path bin = prefix / "bin";
 
     const ProgramFolders installed = program_folders_for(bin, platform::installed_folders(bin));
@@ -71,7 +49,7 @@ TEST(ProgramFoldersChoice, ADeliveredUnitFileBesideTheExecutableMakesTheLayoutPo
 TEST(ProgramFoldersChoice, WithoutXdgVariablesTheUsersFoldersAreUnderHome) {
     QTemporaryDir root;
     const fs::path home = root.path().toStdString();
-    const ScopedVariable home_variable("HOME", QFile::encodeName(root.path()));
+    const ScopedVariable home_variable("HOME", QFile::encodeName(root.path()).constData());
     const ScopedVariable config("XDG_CONFIG_HOME");
     const ScopedVariable data("XDG_DATA_HOME");
     const fs::path bin = "/opt/speedvane/bin";
@@ -98,7 +76,9 @@ ProgramFolders folders_from_qt(const QString& executable_folder) {
 TEST(ProgramFoldersChoice, TheInstalledFoldersAreTheOnesQtGives) {
     struct Case {
         const char* name;
-        std::optional<QByteArray> home, config_home, data_home;
+        const char* home;  // nullptr: not set
+        const char* config_home;
+        const char* data_home;
         QString executable_folder;
     };
     const std::vector<Case> cases = {
