@@ -6,10 +6,11 @@
 
 namespace speedvane {
 
-// The length of the well-formed UTF-8 character at the start of text (not empty), 0 when it is none
-// (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF; a character cut off by
-// the end of text is none either); code is then its code point. Inline, since the check of
-// a line that is not plain ASCII calls it for every character from 0x80 up.
+// The length of the well-formed UTF-8 character at the start of text (not empty), 0 when it
+// is none (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF; a character cut
+// off by the end of text is none either); code is then its code point. The one decoder of
+// point list lines, file names and GPI texts; inline, since the check of a line that is not
+// plain ASCII calls it for every character from 0x80 up.
 inline std::size_t utf8_character_at(std::string_view text, std::uint32_t& code) {
     const auto lead = static_cast<unsigned char>(text[0]);
     if (lead < 0x80) {

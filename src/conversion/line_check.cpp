@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/byte_scan.h"
+#include "common/utf8_character.h"
 
 namespace speedvane {
 
@@ -32,34 +33,9 @@ LineCheck check_line(std::string_view line) {
             ++i;  // only control bytes matter once the line reads as Windows-1252
             continue;
         }
-        // The same rules as utf8_character_at (common/utf8_character.h), written out here:
-        // calling the shared decoder cost the conversion instructions (measured with callgrind
-        // on the benchmark's million-line list, with and without UTF-8 text), and a test holds
-        // the two to the same answers.
-        std::size_t length = 0;
         std::uint32_t code = 0;
-        std::uint32_t minimum = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-            code = b & 0x1Fu;
-            minimum = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            code = b & 0x0Fu;
-            minimum = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            code = b & 0x07u;
-            minimum = 0x10000;
-        }
-        bool ok = length != 0 && i + length <= size;
-        for (std::size_t k = 1; ok && k < length; ++k) {
-            unsigned char next = bytes[i + k];
-            ok = (next & 0xC0u) == 0x80u;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        ok = ok && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        if (!ok) {
+        const std::size_t length = utf8_character_at({line.data() + i, size - i}, code);
+        if (length == 0) {
             check.valid_utf8 = false;
             ++i;
             continue;

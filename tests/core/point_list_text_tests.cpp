@@ -64,9 +64,10 @@ TEST(LineCheck, ChecksUtf8AndForbiddenCharacters) {
     EXPECT_EQ(check_line("\xE9\x1F").forbidden_at, 1u);  // controls count in 1252 text too
 }
 
-// The line check keeps a decoder of its own (see line_check.cpp): it must judge every
-// sequence as the shared decoder does. Every lead byte from 0x80 alone and with every second
-// byte; then three and four bytes at the edges of the continuation range and outside it.
+// The line check reads UTF-8 inside its own scan, eight bytes at a time where they are plain
+// ASCII: every sequence must come out as the decoder alone judges it. Every lead byte from 0x80
+// alone and with every second byte; then three and four bytes at the edges of the
+// continuation range and outside it.
 TEST(LineCheck, JudgesUtf8AsTheSharedDecoderDoes) {
     const auto decodes = [](std::string_view text) {
         while (!text.empty()) {
