@@ -16,6 +16,7 @@ inline char ascii_upper(char c) {
 }
 
 std::string lower_case(std::string_view text);
+bool equal_ignoring_case(std::string_view a, std::string_view b);
 std::string upper_case(std::string_view text);
 
 // Proper case: the first character and every character after a word separator in upper case,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/text_case.h"
 #include "gps_unit/xml_reader.h"
 
 namespace speedvane::gps_unit {
@@ -32,19 +33,6 @@ std::string collapsed(std::string_view text) {
         out += c;
     }
     return out;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // A Path made relative to the volume, or a failure when it would leave the volume.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "common/text_case.h"
 #include "gps_unit/mount_table.h"
 #include "platform/file_identity.h"
 
@@ -14,19 +15,6 @@ namespace {
 
 // Real GarminDevice.xml files are a few KiB to a few hundred; more is not one.
 constexpr std::uint64_t kMaxDeviceFile = 4 << 20;
-
-bool equal_ignoring_case(const std::string& a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool has_device_file(const std::filesystem::path& root, SearchCalls& calls) {
     return calls.is_regular_file(root / kDeviceFile);

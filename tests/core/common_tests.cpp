@@ -233,6 +233,17 @@ TEST(TextCase, ProperCaseStartsEveryWordAfterABlank) {
     EXPECT_EQ(upper_case("kph"), "KPH");
 }
 
+// Names on a GPS unit (the "Garmin" folder, the ".gpi" extension): ASCII letters without
+// their case, every other byte exactly.
+TEST(TextCase, EqualIgnoringCaseFoldsAsciiLettersOnly) {
+    EXPECT_TRUE(equal_ignoring_case("GARMIN", "Garmin"));
+    EXPECT_TRUE(equal_ignoring_case("", ""));
+    EXPECT_FALSE(equal_ignoring_case("Garmin", "Garmi"));
+    EXPECT_FALSE(equal_ignoring_case("gpi", "gp\xC3\xAD"));
+    EXPECT_FALSE(equal_ignoring_case("\xC3\x89", "\xC3\xA9"));  // E and e acute differ there
+    EXPECT_FALSE(equal_ignoring_case("@", "`"));                // 0x40 and 0x60 are not letters
+}
+
 std::vector<std::string> all_fields(const std::string& text) {
     FieldReader reader(text);
     std::vector<std::string> fields;
