@@ -444,7 +444,7 @@ TEST(TextBlock, GrowsKeepingItsTextAndMovesOutWhole) {
 // that ends early: both forms must find the first CR or LF of every line of every length up
 // to three blocks, at every position, as a search for either byte finds it.
 TEST(LineEnd, BothFormsFindTheFirstCrOrLfAtEveryPosition) {
-    const std::string kinds = std::string(",@\r\n\"&<>\t\x01\x7F\x80\xFF\x0B\x0E", 16) + '\0';
+    const std::string kinds = std::string(",@\r\n\"&<>\t\x01\x7F\x80\xFF\x0B\x0E") + '\0';
     for (std::size_t length = 0; length <= 48; ++length) {
         for (std::size_t at = 0; at < std::max<std::size_t>(length, 1); ++at) {
             for (char kind : kinds) {

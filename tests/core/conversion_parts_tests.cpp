@@ -116,7 +116,7 @@ TEST(LineShape, BothFormsAgreeAtEveryPositionAndLength) {
         GTEST_SKIP() << "this build has the portable form only";
     }
 #if SPEEDVANE_SSE2_SCANS
-    const std::string kinds = std::string(",@\r\n\"&<>\t\x01\x7F\x80\xFF x", 16) + '\0';
+    const std::string kinds = std::string(",@\r\n\"&<>\t\x01\x7F\x80\xFF x") + '\0';
     for (std::size_t length = 0; length <= 48; ++length) {
         for (std::size_t at = 0; at < length; ++at) {
             for (char kind : kinds) {

@@ -63,7 +63,7 @@ TEST(GpiCreationTime, TheClockButLaterThanEveryGpiInTheFolderAndThanThePreviousF
         {"the previous file of the run", {}, kNowGarmin + 4, kNowGarmin + 5},
         {"what is not a GPI file does not count",
          {{"notes.gpi", "GRMREC00 but not at its place"},
-          {"short.gpi", "\0\0"},
+          {"short.gpi", std::string(2, '\0')},
           {"Fixed.gpx", gpi_head(kNowGarmin + 50)},
           {"Fixed.gpi.old", gpi_head(kNowGarmin + 60)}},
          std::nullopt,
