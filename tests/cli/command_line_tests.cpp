@@ -58,6 +58,7 @@ Finished run_program(const fs::path& program, const fs::path& folder,
         }
     }
     std::vector<char*> env_pointers;
+    env_pointers.reserve(environment.size() + 1);
     for (std::string& variable : environment) {
         env_pointers.push_back(variable.data());
     }
@@ -65,6 +66,7 @@ Finished run_program(const fs::path& program, const fs::path& folder,
     std::vector<std::string> words = {program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -549,7 +551,7 @@ TEST_F(CommandLineTest, AClosedStandardOutputLosesTheStatusLinesAndNoList) {
     Launch launch;
     launch.closed_stdout = true;
     const Finished finished = run({"--convert", "--gpi", "Fixed.csv", "Fixed-more.csv"}, launch);
-    EXPECT_EQ(finished.signal, 0) << "ended by " << strsignal(finished.signal);
+    EXPECT_EQ(finished.signal, 0) << "ended by " << sigdescr_np(finished.signal);
     EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(finished.err,
               "Error : Write error: the status lines could not all be written to standard "
@@ -588,7 +590,7 @@ TEST_P(StopSignalTest, StopsWithoutATraceAndSaysWhichList) {
     };
     const Finished finished = run({"--convert", "--gpi", "Fixed.csv", "Later.csv"}, launch);
     ASSERT_TRUE(signalled);
-    EXPECT_EQ(finished.signal, 0) << "ended by " << strsignal(finished.signal);
+    EXPECT_EQ(finished.signal, 0) << "ended by " << sigdescr_np(finished.signal);
     EXPECT_EQ(finished.status, 128 + signal);
     EXPECT_EQ(finished.err, std::string("Error : Stopped by SIG") + sigabbrev_np(signal) +
                                 ": 'Fixed.csv' was not converted and its files are as they were\n");

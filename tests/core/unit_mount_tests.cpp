@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "gps_unit/unit_copy.h"
 #include "gps_unit/unit_search.h"
@@ -88,7 +88,7 @@ class UnitMountTest : public ::testing::Test {
     }
 
     std::filesystem::path converted(std::size_t size) {
-        const std::filesystem::path path = folder / "Fixed.gpi";
+        std::filesystem::path path = folder / "Fixed.gpi";
         std::ofstream(path, std::ios::binary) << gpi_bytes(1'100'000'000, size, 'n');
         return path;
     }
@@ -166,7 +166,7 @@ TEST_F(UnitMountTest, AUnitThatFillsUpWhileWrittenKeepsItsOlderFile) {
     RoomyCalls calls;
     const SendOutcome outcome = send_to_unit(read_unit(root), converted(400 * 1024), calls);
     EXPECT_FALSE(outcome.sent);
-    EXPECT_NE(outcome.status_line.find(std::strerror(ENOSPC)), std::string::npos)
+    EXPECT_NE(outcome.status_line.find(std::generic_category().message(ENOSPC)), std::string::npos)
         << outcome.status_line;
     expect_older_kept_and_nothing_left(before);
 }
@@ -179,7 +179,7 @@ TEST_F(UnitMountTest, AReadOnlyUnit) {
     const std::string before = tree_listing(root);
     const SendOutcome outcome = send_to_unit(read_unit(root), converted(2000));
     EXPECT_FALSE(outcome.sent);
-    EXPECT_NE(outcome.status_line.find(std::strerror(EROFS)), std::string::npos)
+    EXPECT_NE(outcome.status_line.find(std::generic_category().message(EROFS)), std::string::npos)
         << outcome.status_line;
     expect_older_kept_and_nothing_left(before);
 }

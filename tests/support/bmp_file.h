@@ -22,9 +22,10 @@ inline std::string bmp_file(int width, int height, int bits,
     const int row = (width * bits + 31) / 32 * 4;
     std::string image;
     for (int y = height - 1; y >= 0; --y) {
+        const std::size_t row_start = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         std::string line;
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = pixels[static_cast<std::size_t>(y * width + x)];
+            const std::uint32_t pixel = pixels[row_start + static_cast<std::size_t>(x)];
             put_le(line, pixel, bits / 8);  // blue, green, red for 24 bits
         }
         line.resize(static_cast<std::size_t>(row), '\0');

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -54,13 +55,10 @@ inline ChildEnd run_in_child(const std::function<int()>& body) {
 
 // The address space this process holds now, in bytes.
 inline std::uint64_t address_space_in_use() {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    unsigned long long pages = 0;
-    if (statm != nullptr) {
-        if (std::fscanf(statm, "%llu", &pages) != 1) {
-            pages = 0;
-        }
-        std::fclose(statm);
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    if (!(statm >> pages)) {
+        pages = 0;
     }
     return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }

@@ -3,9 +3,9 @@
 #include <sys/mount.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace speedvane::testing {
 
@@ -18,7 +18,7 @@ class MountedVolume {
         if (::mount("speedvane-unit", point.c_str(), "tmpfs", 0, options.c_str()) == 0) {
             m_mounted = true;
         } else {
-            m_error = std::strerror(errno);
+            m_error = std::generic_category().message(errno);
         }
     }
     ~MountedVolume() {

@@ -42,6 +42,7 @@ inline CommandResult run_command(const std::string& command, bool with_errors = 
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(_popen(line.c_str(), "r"), &_pclose);
 #else
     const std::string line = with_errors ? command + " 2>&1" : command + " 2>/dev/null";
+    // NOLINTNEXTLINE(cert-env33-c): running the test's own command line is this helper's job
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(line.c_str(), "r"), &pclose);
 #endif
     if (!pipe) {
