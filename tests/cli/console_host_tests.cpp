@@ -130,7 +130,7 @@ TEST_F(ConsoleHostTest, ALongListInABatchShowsItsProgressThenItsLines) {
     EXPECT_EQ(host.failures(), 0);
     const std::string shown = err.str();
     EXPECT_NE(shown.find("\r\x1b[KLong.csv "), std::string::npos) << shown;
-    EXPECT_NE(shown.find("%"), std::string::npos);
+    EXPECT_NE(shown.find('%'), std::string::npos);
     EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << "wiped before the last line";
     EXPECT_EQ(out.str(),
               "Started converting at 21/12/2026 08:00:00...\n\n"

@@ -242,7 +242,7 @@ TEST(UnitFile, LoadTakesTheMemoryOfTheTableAndOneTooLargeFails) {
     rows.shrink_to_fit();
     // 500 MB of NUL bytes (a sparse file): one field larger than the memory allowed.
     {
-        std::ofstream(folder / "kph.csv");
+        std::ofstream(folder / "kph.csv").close();
         fs::resize_file(folder / "kph.csv", 500u << 20);
     }
     const testing::ChildEnd end = testing::run_in_child([&] {

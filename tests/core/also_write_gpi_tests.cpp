@@ -407,6 +407,7 @@ TEST_F(GpiConversionTest, GpsbabelReadsTheConvertedSampleLists) {
     const auto records = testing::csv_records(babel.output);
     ASSERT_EQ(records.size(), 4u) << babel.output;
     std::vector<std::string> names;
+    names.reserve(records.size());
     for (auto record : records) {
         names.push_back(record["Name"] + "/" + record["Proximity"]);
     }

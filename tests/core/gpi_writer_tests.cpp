@@ -38,9 +38,8 @@ using testing::DecodedGpi;
 using testing::DecodedPoint;
 using testing::GpiDecoder;
 
-// 2020-06-15 12:00:00 UTC: tests write with this clock, so their files are reproducible.
-const std::chrono::system_clock::time_point kCreated =
-    std::chrono::sys_days{std::chrono::year{2020} / 6 / 15} + std::chrono::hours{12};
+// 2020-06-15 12:00:00 UTC in Garmin seconds: tests write with this clock, so their files are
+// reproducible.
 constexpr std::uint32_t kCreatedGarmin = 1592222400u - 631065600u;
 
 // A waypoint as the conversion hands it on: the texts of the GPX file (before XML escaping)
@@ -442,9 +441,10 @@ std::vector<Waypoint> generate(const GeneratedSet& set) {
                 break;
         }
         const bool alert = i % 3 != 0;
-        waypoints.push_back(Waypoint{lat, lon, "P" + std::to_string(i) + (i % 5 == 0 ? "@50" : ""),
-                                     i % 2 == 0 ? "c" + std::to_string(i) : "",
-                                     alert ? std::optional<double>(10.0 + i % 500) : std::nullopt});
+        waypoints.push_back(Waypoint{
+            lat, lon, "P" + std::to_string(i) + (i % 5 == 0 ? "@50" : ""),
+            i % 2 == 0 ? "c" + std::to_string(i) : "",
+            alert ? std::optional<double>(10.0 + static_cast<double>(i % 500)) : std::nullopt});
     }
     return waypoints;
 }

@@ -27,16 +27,18 @@ using namespace std::chrono_literals;
 // Every notification as one line, in its order; queued tasks run when the test says so.
 class RecordingView : public WindowView {
   public:
-    void status_line_added(const std::string& line) override { events.push_back("status " + line); }
-    void check_marks_changed() override { events.push_back("marks"); }
+    void status_line_added(const std::string& line) override {
+        events.emplace_back("status " + line);
+    }
+    void check_marks_changed() override { events.emplace_back("marks"); }
     void run_state_changed(RunState state) override {
         states.push_back(state);
-        events.push_back("state " + std::to_string(static_cast<int>(state)));
+        events.emplace_back("state " + std::to_string(static_cast<int>(state)));
     }
-    void table_reloaded() override { events.push_back("table"); }
-    void cells_changed() override { events.push_back("cells"); }
+    void table_reloaded() override { events.emplace_back("table"); }
+    void cells_changed() override { events.emplace_back("cells"); }
     void grid_enabled_changed(bool enabled) override {
-        events.push_back(enabled ? "grid on" : "grid off");
+        events.emplace_back(enabled ? "grid on" : "grid off");
     }
     void caption_changed(const std::string& caption) override { captions.push_back(caption); }
     void handle_pending_events() override {

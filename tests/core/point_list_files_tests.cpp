@@ -281,7 +281,7 @@ TEST_F(ListFilesTest, TwoCopiesWritingTheSameOutputNamesNeverMixThePair) {
         int start[2];
         ASSERT_EQ(::pipe(start), 0);
         std::vector<pid_t> copies;
-        for (int copy = 0; copy < 2; ++copy) {
+        for (const char* name : names) {
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ::close(start[1]);
@@ -292,7 +292,7 @@ TEST_F(ListFilesTest, TwoCopiesWritingTheSameOutputNamesNeverMixThePair) {
                 testing::FakeHost h;
                 set_up_table(h);
                 h.gpi = true;
-                convert((folder / names[copy]).string(), names[copy], h);
+                convert((folder / name).string(), name, h);
                 ::_exit(h.fake_dialogs.messages.empty() ? 0 : 1);
             }
             ASSERT_GT(pid, 0);

@@ -129,7 +129,7 @@ class UnitCopyTest : public ::testing::Test {
     std::filesystem::path converted(const std::string& name, std::uint32_t created,
                                     char filler = 'n') {
         std::filesystem::create_directories(folder / "lists");
-        const std::filesystem::path path = folder / "lists" / name;
+        std::filesystem::path path = folder / "lists" / name;
         std::ofstream(path, std::ios::binary) << gpi_bytes(created, 5000, filler);
         return path;
     }

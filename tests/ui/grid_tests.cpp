@@ -68,6 +68,7 @@ TEST_F(WindowTest, ColumnWidthsAndAlignmentsAreReappliedAtEveryLoad) {
     start_window();
     auto shown_widths = [this] {
         std::vector<int> shown;
+        shown.reserve(4);
         for (int column = 0; column < 4; ++column) {
             shown.push_back(grid()->columnWidth(column));
         }

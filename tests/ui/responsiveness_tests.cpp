@@ -76,7 +76,7 @@ class LongConversionTest : public WindowTest {
   protected:
     // A fresh copy of the master list for each run, since a conversion renames its list.
     std::filesystem::path fresh_copy(const std::filesystem::path& master) {
-        const std::filesystem::path list = lists / "Fixed.csv";
+        std::filesystem::path list = lists / "Fixed.csv";
         std::filesystem::remove(lists / "Fixed.csv.old");
         std::filesystem::remove(lists / "Fixed.gpx");
         std::filesystem::copy_file(master, list, std::filesystem::copy_options::overwrite_existing);
