@@ -1,7 +1,6 @@
 #include "conversion/point_list_files.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 
 #include "common/failure.h"
@@ -15,8 +14,6 @@
 
 namespace speedvane {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool starts_as_utf16(platform::NativeFile file) {
     unsigned char mark[2] = {};

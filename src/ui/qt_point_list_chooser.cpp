@@ -70,7 +70,8 @@ class PointListDialog : public QFileDialog {
         if (only_such_files && !std::all_of(files.begin(), files.end(), [](const QString& file) {
                 return QFileInfo::exists(file);
             })) {
-            QDialog::accept();
+            // Past QFileDialog::accept, whose check by the shown name is what refuses them.
+            QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
             return;
         }
         QFileDialog::accept();

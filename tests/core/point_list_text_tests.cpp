@@ -83,7 +83,7 @@ TEST(LineCheck, JudgesUtf8AsTheSharedDecoderDoes) {
     std::vector<std::string> texts;
     const std::vector<unsigned> edges = {0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
     for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
-        texts.push_back(std::string(1, static_cast<char>(lead)));
+        texts.emplace_back(1, static_cast<char>(lead));
         for (unsigned second = 0; second <= 0xFF; ++second) {
             texts.push_back({static_cast<char>(lead), static_cast<char>(second)});
         }

@@ -10,6 +10,7 @@ namespace speedvane::platform {
 namespace {
 
 std::string environment_value(const char* name) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the program never changes its environment
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
