@@ -9,7 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git libexpat1-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang-14 libclang-rt-14-dev clang-format shellcheck cmake-format
+    clang-14 libclang-rt-14-dev clang-format clang-tidy-14 shellcheck cmake-format python3
     libxml2-utils libxml2-dev gpsbabel
     xvfb xauth xdotool xclip imagemagick openbox wmctrl x11-utils fonts-liberation2
     hyperfine time valgrind

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the format of every C++ file and lints every shell script
-# and CMake file, builds Speedvane with its tests, and runs every test: the ordinary build,
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer and in the optimised
-# build (each with a staged install of the program), the core tests again with the portable
-# byte scans in place of SSE2, the Debian package checked by lintian, a short fuzzing run and
-# a soak run of one large batch. Every build stops at a compiler warning. Exits non-zero on
-# any failure.
+# Installs what is missing, checks the format of every C++ file, lints every shell script and
+# CMake file and the C++ of src/ and tests/ (clang-tidy), builds Speedvane with its tests, and
+# runs every test: the ordinary build, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer and in the optimised build (each with a staged install of the
+# program), the core tests again with the portable byte scans in place of SSE2, the Debian
+# package checked by lintian, a short fuzzing run and a soak run of one large batch. Every
+# build stops at a compiler warning. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +16,7 @@ echo "=== clang-format ==="
 find src tests bench fuzz packaging \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 
-echo "=== shellcheck and cmake-lint ==="
+echo "=== shellcheck, cmake-lint and clang-tidy ==="
 tools/lint.sh
 
 jobs=$(nproc)

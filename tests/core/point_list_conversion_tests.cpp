@@ -930,7 +930,6 @@ TEST_F(RefusedFileTest, FileSizeLimitAboveTheGpxSizeLetsALongConversionFinish) {
             host.fake_dialogs.messages.empty() && read_bytes(folder / "Fixed.gpx") == gpx;
         // The child ends with exit(), which runs no destructors: its folder goes here.
         std::filesystem::remove_all(folder.path());
-        // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked child has one thread
         std::exit(converted ? 0 : 1);
     };
     EXPECT_EXIT(convert_under_the_limit(), ::testing::ExitedWithCode(0), "");
