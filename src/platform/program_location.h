@@ -6,9 +6,17 @@
 
 namespace speedvane::platform {
 
-// The folder of the running executable, links resolved (/proc/self/exe; on Windows
-// GetModuleFileNameW); empty when the system cannot tell.
-std::filesystem::path executable_folder();
+// The full path of the running executable, links resolved (/proc/self/exe; on Windows
+// GetModuleFileNameW, longer than MAX_PATH where Windows allows long paths); empty when the
+// system cannot tell. The system's own text of a path (UTF-16 on Windows) rather than a
+// std::filesystem::path: speedvane.com has no other use for std::filesystem, and a path
+// object would link its library code, locales and all, into that small program.
+std::filesystem::path::string_type executable_path();
+
+// The folder of the running executable; empty when the system cannot tell.
+inline std::filesystem::path executable_folder() {
+    return std::filesystem::path(executable_path()).parent_path();
+}
 
 // Creates one folder readable by its owner alone (on Windows the folder's permissions are
 // inherited); 0, or the errno (EEXIST when the name is taken).

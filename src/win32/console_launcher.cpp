@@ -12,10 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/program_location.h"
 #include "win32/launcher_command_line.h"
 
 namespace {
 
+namespace platform = speedvane::platform;
 using speedvane::win32::command_line_for;
 
 // The program's process, for the console's control handler, which runs on a thread of its
@@ -67,23 +69,6 @@ BOOL WINAPI on_console_control(DWORD event) {
         return program_shares_the_console() || program_has_ended() ? TRUE : FALSE;
     }
     return FALSE;
-}
-
-// The full path of this program; longer than MAX_PATH where Windows allows long paths.
-std::wstring own_path() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 // speedvane.exe beside this program, whatever it is called (the same name, ".exe").
@@ -163,7 +148,7 @@ std::wstring startable(const std::wstring& program) {
 
 int wmain() {
     SetConsoleCtrlHandler(&on_console_control, TRUE);
-    const std::wstring program = startable(program_beside(own_path()));
+    const std::wstring program = startable(program_beside(platform::executable_path()));
     std::wstring command_line = command_line_for(program, GetCommandLineW());
 
     STARTUPINFOW startup{};

@@ -9,10 +9,10 @@
 
 namespace speedvane::platform {
 
-std::filesystem::path executable_folder() {
+std::filesystem::path::string_type executable_path() {
     std::error_code ec;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : executable.parent_path();
+    return ec ? std::filesystem::path::string_type() : executable.native();
 }
 
 int create_private_folder(const std::filesystem::path& path) noexcept {

@@ -7,7 +7,7 @@
 
 namespace speedvane::platform {
 
-std::filesystem::path executable_folder() {
+std::filesystem::path::string_type executable_path() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -17,7 +17,7 @@ std::filesystem::path executable_folder() {
         }
         if (length < path.size()) {
             path.resize(length);
-            return std::filesystem::path(path).parent_path();
+            return path;
         }
         path.resize(path.size() * 2);  // cut short: a longer name than MAX_PATH
     }
