@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "common/failure.h"
-#include "common/path_text.h"
 #include "common/temporary_file_transaction.h"
+#include "gps_unit/shown_path.h"
 #include "gps_unit/volume_calls.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_descriptor.h"
@@ -23,10 +23,6 @@
 namespace speedvane::gps_unit {
 
 namespace {
-
-std::string shown(const std::filesystem::path& path) {
-    return "'" + utf8_from_path(path) + "'";
-}
 
 FailureKind kind_of(int error) {
     return error == EACCES || error == EROFS || error == EPERM ? FailureKind::AccessDenied

@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/text_case.h"
 #include "gps_unit/mount_table.h"
+#include "gps_unit/shown_path.h"
 #include "platform/file_identity.h"
 
 namespace speedvane::gps_unit {
@@ -18,10 +19,6 @@ constexpr std::uint64_t kMaxDeviceFile = 4 << 20;
 
 bool has_device_file(const std::filesystem::path& root, SearchCalls& calls) {
     return calls.is_regular_file(root / kDeviceFile);
-}
-
-std::string shown(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
 }
 
 GpsUnit unit_at(const std::filesystem::path& root, SearchCalls& calls) {
