@@ -4,8 +4,9 @@
 
 namespace speedvane {
 
-// The character classes the readers of numbers share: ASCII digits, and the blanks (space
-// and tab) a number may stand between.
+// The character classes the readers of text share: ASCII digits, and the blanks (space and
+// tab) that a number may stand between and that the field readers (common/field_reader.h,
+// conversion/quoted_fields.h) pass over around a field or a quote.
 constexpr bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }

@@ -2,13 +2,11 @@
 
 #include <cerrno>
 
+#include "common/blank_text.h"
 #include "common/failure.h"
 
 namespace speedvane {
 namespace {
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 bool is_line_end(char c) {
     return c == '\r' || c == '\n';
 }

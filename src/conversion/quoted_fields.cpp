@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "common/blank_text.h"
+
 namespace speedvane {
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // Whether the quote at quote closes a field: nothing but blanks follow it up to a comma or
 // the line's end.
