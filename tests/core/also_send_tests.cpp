@@ -136,6 +136,19 @@ class AlsoSendTest : public ::testing::Test {
             }};
     }
 
+    // The fixture's seams with a real unit search of these volumes alone, made through the
+    // slow volume's calls: it waits at the sleeping volume until the test wakes it.
+    MainWindowModel::Seams searching_through(testing::SlowVolume& volume,
+                                             std::vector<fs::path> volumes) {
+        MainWindowModel::Seams with = seams();
+        with.find_gps_units = [&volume, volumes = std::move(volumes)] {
+            gps_unit::UnitPlaces places;
+            places.volumes = volumes;
+            return gps_unit::find_units(places, volume);
+        };
+        return with;
+    }
+
     void start_model(MainWindowModel::Seams with) {
         model = std::make_unique<MainWindowModel>(std::move(with), view);
         model->start_up();
@@ -269,13 +282,8 @@ TEST_F(AlsoSendTest, TheWindowIsServedWhileASlowUnitIsLookedAt) {
     const fs::path root = folder / "SLEEPY";
     make_fake_unit(root, device_xml("nüvi 2597", "Garmin/POI"));
     testing::SlowVolume volume(root);
-    MainWindowModel::Seams with = seams();
+    MainWindowModel::Seams with = searching_through(volume, {root});
     with.pump_clock = &quarter_seconds_apart;
-    with.find_gps_units = [&volume, root] {
-        gps_unit::UnitPlaces places;
-        places.volumes = {root};
-        return gps_unit::find_units(places, volume);
-    };
     start_model(std::move(with));
     list("Fixed.csv", "-1.5,51.5,Camera@30\r\n");
     model->invoke(WindowCommand::AlsoSendToUnit);
@@ -317,13 +325,7 @@ TEST_F(AlsoSendTest, TheMarkTakenOffDuringTheSearchSendsNothing) {
     make_fake_unit(root, device_xml("nüvi 2597", "Garmin/POI"));
     make_fake_unit(folder / "OTHER", device_xml("Drive 61", "Garmin/POI"));
     testing::SlowVolume volume(root);
-    MainWindowModel::Seams with = seams();
-    with.find_gps_units = [&volume, root, other = folder / "OTHER"] {
-        gps_unit::UnitPlaces places;
-        places.volumes = {root, other};
-        return gps_unit::find_units(places, volume);
-    };
-    start_model(std::move(with));
+    start_model(searching_through(volume, {root, folder / "OTHER"}));
     list("Fixed.csv", "-1.5,51.5,Camera@30\r\n");
     model->invoke(WindowCommand::AlsoSendToUnit);
     view.on_turn = [&] {
@@ -348,13 +350,7 @@ TEST_F(AlsoSendTest, AStopSignalEndsTheWaitForAUnitThatNeverAnswers) {
     const fs::path root = folder / "SLEEPY";
     make_fake_unit(root, device_xml("nüvi 2597", "Garmin/POI"));
     testing::SlowVolume volume(root, std::chrono::seconds(60));
-    MainWindowModel::Seams with = seams();
-    with.find_gps_units = [&volume, root] {
-        gps_unit::UnitPlaces places;
-        places.volumes = {root};
-        return gps_unit::find_units(places, volume);
-    };
-    start_model(std::move(with));
+    start_model(searching_through(volume, {root}));
     list("Fixed.csv", "-1.5,51.5,Camera@30\r\n");
     model->invoke(WindowCommand::AlsoSendToUnit);
 
