@@ -35,7 +35,11 @@ bool is_disk_full(int error_number) {
 }
 
 std::string random_suffix() {
-    static std::mt19937_64 generator{std::random_device{}()};
+    // A generator for each thread, seeded there at its first draw: a draw changes the
+    // generator's state, so one generator shared by threads would be a data race, and two
+    // threads could draw the same name. Only the window's thread names temporary files today,
+    // but the unit search already runs on a thread of its own.
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kDigits[] = "0123456789abcdef";
     std::uint64_t bits = generator();
     std::string suffix;

@@ -11,11 +11,15 @@
 #endif
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/path_text.h"
 #include "common/replacement_file.h"
+#include "common/temporary_file_transaction.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "support/temp_folder.h"
@@ -179,6 +183,33 @@ TEST(ReplacementFile, TemporariesLeftByAKilledSaveGoAtTheNextSave) {
     EXPECT_TRUE(fs::exists(first.temporary_path()));
     first.commit(/*durable=*/false);
     EXPECT_EQ(read_bytes(folder / "mph.csv"), "first");
+}
+
+// Temporary names drawn on several threads at once, as the window's thread and the unit
+// search's thread may draw them: no name comes twice.
+TEST(TemporaryName, DrawnOnSeveralThreadsAtOnceNoNameComesTwice) {
+    constexpr std::size_t kThreads = 4;
+    constexpr std::size_t kNamesEach = 20'000;
+    testing::TempFolder folder;
+    const fs::path target = folder / "Fixed.gpx";
+    std::vector<std::vector<fs::path>> drawn(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(kThreads);
+        for (std::vector<fs::path>& names : drawn) {
+            threads.emplace_back([&names, &target] {
+                names.reserve(kNamesEach);
+                for (std::size_t i = 0; i < kNamesEach; ++i) {
+                    names.push_back(new_temporary_path(target));
+                }
+            });
+        }
+    }
+    std::set<fs::path> distinct;
+    for (const std::vector<fs::path>& names : drawn) {
+        distinct.insert(names.begin(), names.end());
+    }
+    EXPECT_EQ(distinct.size(), kThreads * kNamesEach);
 }
 
 }  // namespace
