@@ -16,8 +16,7 @@ program_folder=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../windows/wine_helpers.sh
 source "$here/../windows/wine_helpers.sh"
-mkdir -p "$2"
-wine_setup "$(cd "$2" && pwd)"
+wine_setup "$2"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
