@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/path_text.h"
 #include "gps_unit/unit_choice.h"
 #include "gps_unit/unit_copy.h"
 #include "gps_unit/unit_search.h"
@@ -22,7 +23,7 @@ std::optional<gps_unit::GpsUnit> unit_for_console(const ConsoleConversion& reque
                                                   Console& console) {
     if (!request.unit_path.empty()) {
         try {
-            return gps_unit::read_unit(request.unit_path);
+            return gps_unit::read_unit(path_from_utf8(request.unit_path));
         } catch (const Failure& failure) {
             error_line(console, failure.description() +
                                     ", so no GPI file is sent: speedvane --list-units shows "

@@ -7,6 +7,7 @@
 
 #include "gps_unit/gps_unit.h"
 #include "gps_unit/search_calls.h"
+#include "platform/path_argument.h"
 
 namespace speedvane::gps_unit {
 
@@ -42,6 +43,9 @@ FoundUnits find_units(const UnitPlaces& places, SearchCalls& calls = system_sear
 // a Failure (FileNotFound when the folder holds no Garmin/GarminDevice.xml, InvalidArgument or
 // a read failure otherwise) whose description is one line naming the folder and the reason.
 GpsUnit read_unit(const std::filesystem::path& root);
+// A text would be read in the 8-bit code page on Windows: paths only (platform/path_argument.h).
+template <platform::Text T>
+GpsUnit read_unit(const T&) = delete;
 
 // The places of this system: /proc/self/mountinfo (empty when it cannot be read) and
 // /run/user/UID/gvfs of the user running the program.

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/console_conversion.h"
 #include "cli/console_units.h"
+#include "common/path_text.h"
 #include "gps_unit/unit_choice.h"
 #include "gps_unit/unit_search.h"
 #include "support/fake_unit.h"
@@ -144,8 +145,8 @@ class ToUnitTest : public ::testing::Test {
     }
 
     gps_unit::GpsUnit connect(const std::string& name, const std::string& model) {
-        make_fake_unit(units / name, device_xml(model, "Garmin/POI"));
-        connected.units.push_back(gps_unit::read_unit(units / name));
+        make_fake_unit(units.path() / path_from_utf8(name), device_xml(model, "Garmin/POI"));
+        connected.units.push_back(gps_unit::read_unit(units.path() / path_from_utf8(name)));
         return connected.units.back();
     }
     std::string list(const std::string& name) {
@@ -226,6 +227,18 @@ TEST_F(ToUnitTest, APathChoosesTheUnitWithoutASearch) {
     EXPECT_EQ(run(to_unit({list("Fixed.csv")}, chosen.root.string())), kExitConverted) << err.str();
 
     EXPECT_EQ(searches, 0);
+    EXPECT_TRUE(fs::exists(chosen.poi_folder() / "Fixed.gpi"));
+}
+
+// The path arrives as the command line's UTF-8 text: on Windows a text made into a path as it
+// stands is read in the 8-bit code page, and 'ü' names another folder.
+TEST_F(ToUnitTest, APathBeyondAsciiChoosesThatUnit) {
+    const gps_unit::GpsUnit chosen = connect("Straße \u6771\u4eac", "Drive 61");
+
+    EXPECT_EQ(run(to_unit({list("Fixed.csv")}, utf8_from_path(chosen.root))), kExitConverted)
+        << err.str();
+
+    EXPECT_EQ(err.str(), "");
     EXPECT_TRUE(fs::exists(chosen.poi_folder() / "Fixed.gpi"));
 }
 
