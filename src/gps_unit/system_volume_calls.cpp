@@ -30,7 +30,7 @@ FailureKind kind_of(int error) {
 }
 
 [[noreturn]] void fail(FailureKind kind, const std::string& what, int error) {
-    throw Failure(kind, what + ": " + system_error_text(error));
+    throw Failure(kind, what + ": " + system_error_text(error)).with_system_error(error);
 }
 
 class SystemVolumeCalls final : public VolumeCalls {

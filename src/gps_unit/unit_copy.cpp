@@ -10,6 +10,7 @@
 #include "common/whole_file.h"
 #include "gpi/creation_time.h"
 #include "gps_unit/poi_creation_times.h"
+#include "gps_unit/unit_copy_advice.h"
 
 namespace speedvane::gps_unit {
 
@@ -121,7 +122,9 @@ class Copy {
     void compare(const std::filesystem::path& file, const std::string& bytes) {
         if (m_calls.read_file(file, bytes.size()) != bytes) {
             throw Failure(FailureKind::WriteError,
-                          "the file read back from the unit differs from the one written");
+                          "the file read back from the unit differs from the one written: "
+                          "check the unit's memory card, then copy the GPI file into its POI "
+                          "folder");
         }
     }
 
@@ -151,7 +154,9 @@ SendOutcome send_to_unit(const GpsUnit& unit, const std::filesystem::path& gpi_f
         copy.run(gpi_file);
     } catch (const Failure& failure) {
         return SendOutcome{false, "Could not send '" + name + "' to " + unit_label(unit) + ": " +
-                                      failure.description() + "; " + copy.aftermath()};
+                                      failure.description() +
+                                      unit_copy_advice(failure.system_error()) + "; " +
+                                      copy.aftermath()};
     } catch (const std::bad_alloc&) {
         return SendOutcome{false, "Could not send '" + name + "' to " + unit_label(unit) +
                                       ": out of memory; " + copy.aftermath()};

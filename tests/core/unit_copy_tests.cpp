@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -73,11 +74,13 @@ class FailingCalls final : public VolumeCalls {
     platform::FileDescriptor write_new_file(const std::filesystem::path& file,
                                             std::string_view bytes) override {
         if (m_at == FailAt::CreateFile) {
-            throw Failure(FailureKind::AccessDenied, "cannot create: Read-only file system");
+            throw Failure(FailureKind::AccessDenied, "cannot create: Read-only file system")
+                .with_system_error(EROFS);
         }
         if (m_at == FailAt::Write || m_at == FailAt::PulledOut) {
             system().write_new_file(file, bytes.substr(0, bytes.size() / 2));
-            throw Failure(FailureKind::WriteError, "cannot write: Input/output error");
+            throw Failure(FailureKind::WriteError, "cannot write: Input/output error")
+                .with_system_error(EIO);
         }
         return system().write_new_file(file, bytes);
     }
@@ -90,7 +93,8 @@ class FailingCalls final : public VolumeCalls {
     }
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
         if (m_at == FailAt::Rename) {
-            throw Failure(FailureKind::WriteError, "cannot rename: Input/output error");
+            throw Failure(FailureKind::WriteError, "cannot rename: Permission denied")
+                .with_system_error(EACCES);
         }
         if (m_at == FailAt::KilledBeforeRename) {
             if (::write(m_report, "r", 1) == 1) {
@@ -382,12 +386,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Full", FailAt::FreeSpace,
                     "are free): make room on the unit, then copy the GPI file into its POI folder",
                     true, false},
-        FailureCase{"ReadOnly", FailAt::CreateFile, "Read-only file system", true, false},
-        FailureCase{"IoError", FailAt::Write, "Input/output error", true, false},
-        FailureCase{"PulledOut", FailAt::PulledOut, "Input/output error", true, true},
-        FailureCase{"ReadBackDiffers", FailAt::ReadBack, "differs from the one written", true,
-                    false},
-        FailureCase{"Rename", FailAt::Rename, "cannot rename", true, false},
+        FailureCase{"ReadOnly", FailAt::CreateFile,
+                    "Read-only file system: unlock the unit's memory card or connect the unit "
+                    "again, then copy the GPI file into its POI folder; the older",
+                    true, false},
+        FailureCase{"IoError", FailAt::Write,
+                    "Input/output error: check the unit's cable and memory card and connect it "
+                    "again, then copy the GPI file into its POI folder; the older",
+                    true, false},
+        FailureCase{"PulledOut", FailAt::PulledOut, "Input/output error: check the unit's cable",
+                    true, true},
+        FailureCase{"ReadBackDiffers", FailAt::ReadBack,
+                    "differs from the one written: check the unit's memory card, then copy the "
+                    "GPI file into its POI folder; the older",
+                    true, false},
+        FailureCase{"Rename", FailAt::Rename,
+                    "cannot rename: Permission denied: the POI folder may not be written by you: "
+                    "copy the GPI file into it as a user who may; the older",
+                    true, false},
         FailureCase{"FlushFolder", FailAt::FlushFolder, "may not be complete", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -166,7 +166,9 @@ TEST_F(UnitMountTest, AUnitThatFillsUpWhileWrittenKeepsItsOlderFile) {
     RoomyCalls calls;
     const SendOutcome outcome = send_to_unit(read_unit(root), converted(400 * 1024), calls);
     EXPECT_FALSE(outcome.sent);
-    EXPECT_NE(outcome.status_line.find(std::generic_category().message(ENOSPC)), std::string::npos)
+    EXPECT_NE(outcome.status_line.find(std::generic_category().message(ENOSPC) +
+                                       ": make room on the unit, then copy the GPI file"),
+              std::string::npos)
         << outcome.status_line;
     expect_older_kept_and_nothing_left(before);
 }
@@ -179,7 +181,9 @@ TEST_F(UnitMountTest, AReadOnlyUnit) {
     const std::string before = tree_listing(root);
     const SendOutcome outcome = send_to_unit(read_unit(root), converted(2000));
     EXPECT_FALSE(outcome.sent);
-    EXPECT_NE(outcome.status_line.find(std::generic_category().message(EROFS)), std::string::npos)
+    EXPECT_NE(outcome.status_line.find(std::generic_category().message(EROFS) +
+                                       ": unlock the unit's memory card"),
+              std::string::npos)
         << outcome.status_line;
     expect_older_kept_and_nothing_left(before);
 }
@@ -192,6 +196,10 @@ TEST_F(UnitMountTest, AReadOnlyUnitWithoutAPoiFolder) {
     const std::string before = tree_listing(root);
     const SendOutcome outcome = send_to_unit(read_unit(root), converted(2000));
     EXPECT_FALSE(outcome.sent);
+    EXPECT_NE(outcome.status_line.find(std::generic_category().message(EROFS) +
+                                       ": unlock the unit's memory card"),
+              std::string::npos)
+        << outcome.status_line;
     EXPECT_NE(outcome.status_line.find("nothing was left on the unit"), std::string::npos)
         << outcome.status_line;
     EXPECT_EQ(tree_listing(root), before);
