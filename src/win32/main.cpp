@@ -22,13 +22,14 @@ namespace {
 
 using speedvane::cli::CommandLine;
 
-// The arguments as the core takes them: UTF-8, whatever the system's code page.
+// The arguments as the core takes them: UTF-8, whatever the system's code page, and a file's
+// name with a lone surrogate in WTF-8, which names that very file (name_to_utf8).
 std::vector<std::string> arguments() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> given;
     for (int i = 0; i < count; ++i) {
-        given.push_back(speedvane::win32::to_utf8(words[i]));
+        given.push_back(speedvane::win32::name_to_utf8(words[i]));
     }
     LocalFree(words);
     return given;

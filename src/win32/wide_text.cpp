@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "common/wtf8.h"
+
 namespace speedvane::win32 {
 
 namespace {
@@ -27,6 +31,9 @@ std::wstring decoded(std::string_view text, UINT code_page, DWORD flags) {
 std::wstring to_wide(std::string_view utf8) {
     std::wstring wide = decoded(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
     if (wide.empty() && !utf8.empty()) {
+        if (const std::optional<std::u16string> units = utf16_from_wtf8(utf8)) {
+            return std::wstring(units->begin(), units->end());
+        }
         return decoded(utf8, kWesternCodePage, 0);
     }
     return wide;
@@ -45,6 +52,10 @@ std::string to_utf8(std::wstring_view wide) {
     std::string utf8(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
     return utf8;
+}
+
+std::string name_to_utf8(std::wstring_view name) {
+    return wtf8_from_utf16(std::u16string(name.begin(), name.end()));
 }
 
 bool is_valid_utf16(std::wstring_view wide) {

@@ -5,11 +5,16 @@
 
 namespace speedvane::win32 {
 
-// Windows' own calls take UTF-16; the core's texts and paths are UTF-8. Bytes that are not
-// UTF-8 (a Western code page text of a point list) show as the Windows-1252 characters they
-// are, as the Qt window shows them.
+// Windows' own calls take UTF-16; the core's texts and paths are UTF-8. A name's WTF-8 (a
+// lone surrogate, common/wtf8.h) shows as the name it is. Bytes that are neither (a Western
+// code page text of a point list) show as the Windows-1252 characters they are, as the Qt
+// window shows them.
 std::wstring to_wide(std::string_view utf8);
 std::string to_utf8(std::wstring_view wide);
+
+// A name as the core carries it (common/path_text.h): UTF-8, and WTF-8 for a lone surrogate,
+// where to_utf8 would put U+FFFD, the name of another file, in its place.
+std::string name_to_utf8(std::wstring_view name);
 
 // Whether wide is UTF-16 as Unicode has it: every surrogate in a pair. Windows' names may hold
 // lone surrogates, which to_utf8 turns into U+FFFD, the name of another file.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -18,9 +19,11 @@
 #include "common/file_names.h"
 #include "common/number_reading.h"
 #include "common/number_writing.h"
+#include "common/path_text.h"
 #include "common/text_block.h"
 #include "common/text_case.h"
 #include "common/utf8_character.h"
+#include "common/wtf8.h"
 #include "common/xml_text.h"
 #include "support/temp_folder.h"
 
@@ -403,6 +406,64 @@ TEST(Utf8Character, DecodesWellFormedCharactersOnly) {
         }
     }
 }
+
+// Windows' names as the core carries them: any string of 16-bit units, one text each, which
+// is the UTF-8 of the name wherever the name is valid UTF-16.
+TEST(Wtf8, CarriesEveryStringOfUnitsAndReadsItBack) {
+    struct Case {
+        const char* name;
+        std::u16string units;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", u"Fixed.csv", "Fixed.csv"},
+        {"UTF-8 of the BMP", u"Caf\u00E9 \u20AC", "Caf\xC3\xA9 \xE2\x82\xAC"},
+        {"a pair is its one character", u"\U0001F697.csv", "\xF0\x9F\x9A\x97.csv"},
+        {"lone high", u"caf\xD800.csv", "caf\xED\xA0\x80.csv"},
+        {"lone low", u"caf\xDFFF.csv", "caf\xED\xBF\xBF.csv"},
+        {"high at the end", u"caf\xDBFF", "caf\xED\xAF\xBF"},
+        {"low before high is no pair", u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
+        {"high, high, low", u"\xD800\xD800\xDC00", "\xED\xA0\x80\xF0\x90\x80\x80"},
+        {"U+FFFD is a character like any", u"caf\uFFFD", "caf\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wtf8_from_utf16(c.units), c.text) << c.name;
+        EXPECT_EQ(utf16_from_wtf8(c.text), std::optional<std::u16string>(c.units)) << c.name;
+    }
+}
+
+TEST(Wtf8, RefusesWhatNoStringOfUnitsWrites) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Latin-1 byte", "caf\xE9.csv"},
+        {"a pair in two three-byte forms", "\xED\xA0\x80\xED\xB0\x80"},
+        {"overlong form", "\xC0\xAF"},
+        {"overlong surrogate", "\xF0\x8D\xA0\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+        {"surrogate cut short", "caf\xED\xA0"},
+        {"surrogate with a stray last byte", "\xED\xA0\x41"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf16_from_wtf8(c.text), std::nullopt) << c.name;
+    }
+}
+
+#if defined(_WIN32)
+// A name with a lone surrogate comes back as the very path it was, and its text is the one a
+// message shows readably; a path of valid UTF-16 has its UTF-8 text as before.
+TEST(PathText, ANameWithALoneSurrogateNamesThatFile) {
+    const std::filesystem::path lone(L"C:\\lists\\Fixed caf\xD800.csv");
+    const std::string text = utf8_from_path(lone);
+    EXPECT_EQ(text, "C:\\lists\\Fixed caf\xED\xA0\x80.csv");
+    EXPECT_EQ(path_from_utf8(text).native(), lone.native());
+    EXPECT_EQ(readable_file_name(file_name_in(lone)), "Fixed caf\\355\\240\\200.csv");
+    EXPECT_EQ(path_from_utf8("Caf\xC3\xA9.csv").native(), std::wstring(L"Caf\u00E9.csv"));
+    EXPECT_THROW(path_from_utf8("caf\xE9.csv"), std::filesystem::filesystem_error);
+}
+#endif
 
 TEST(XmlText, EscapesTheThreeReservedCharacters) {
     std::string out;

@@ -76,6 +76,15 @@ TEST(WideTextTest, BytesThatAreNotUtf8ShowAsWesternCodePage) {
     EXPECT_EQ(to_wide("Caf\xe9 \x80"), L"Caf\u00e9 \u20ac");
 }
 
+// A name from the command line keeps a lone surrogate (WTF-8) where to_utf8 puts U+FFFD, the
+// name of another file; a window text of it shows the name as it is.
+TEST(WideTextTest, NamesKeepALoneSurrogate) {
+    const std::wstring lone = L"Fixed caf\xD800.csv";
+    EXPECT_EQ(name_to_utf8(lone), "Fixed caf\xED\xA0\x80.csv");
+    EXPECT_EQ(to_wide(name_to_utf8(lone)), lone);
+    EXPECT_EQ(name_to_utf8(L"K\u00f6ln \U0001F697.csv"), to_utf8(L"K\u00f6ln \U0001F697.csv"));
+}
+
 // Windows' names are any 16-bit units; only those whose surrogates all come in pairs are text.
 TEST(WideTextTest, OnlySurrogatesInPairsAreValidUtf16) {
     struct Case {
