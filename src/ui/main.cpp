@@ -22,6 +22,7 @@
 #include "ui/qt_point_list_chooser.h"
 #include "ui/qt_user_dialogs.h"
 #include "ui/regional_settings.h"
+#include "ui/stop_signal_notifier.h"
 
 namespace {
 
@@ -101,6 +102,13 @@ int run_the_window(const CommandLine& command) {
     dialogs.set_parent(&window);
     chooser.set_parent(&window);
     window.form_load();
+    // settings.ini has been read: from here on a stop signal between runs writes it, as a
+    // close does, before the program ends as the signal asks.
+    const speedvane::ui::StopSignalNotifier stop_notifier([&window](int signal) {
+        if (window.model().stop_signal_came(signal)) {
+            speedvane::platform::end_by_signal(signal);
+        }
+    });
     window.convert_files(speedvane::cli::files_named(command.conversion.files));
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "window/main_window_model.h"
 
+#include <csignal>
 #include <future>
 #include <thread>
 #include <utility>
@@ -147,6 +148,15 @@ bool MainWindowModel::request_close() {
     return close_it;
 }
 
+bool MainWindowModel::stop_signal_came(int signal) {
+    if (m_batch_under_way) {
+        std::raise(signal);
+        return false;
+    }
+    save_settings(m_seams.folders, m_settings);
+    return true;
+}
+
 void MainWindowModel::set_state(RunState state) {
     if (state != m_state) {
         m_state = state;
@@ -186,7 +196,10 @@ void MainWindowModel::run_batch(std::vector<ChosenFile> files) {
         set_state(RunState::Converting);
     }
     m_pump.begin_run();
-    if (const int signal = start(*this, files)) {
+    m_batch_under_way = true;
+    const int signal = start(*this, files);
+    m_batch_under_way = false;
+    if (signal != 0) {
         // Stopped by a signal while it converted: the list in hand was left as it was, and
         // the program ends as the signal asked.
         platform::end_by_signal(signal);

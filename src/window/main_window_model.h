@@ -137,6 +137,17 @@ class MainWindowModel : private BatchHost {
     // returns true when the window may close.
     bool request_close();
 
+    // A stop signal (SIGINT, SIGTERM, SIGHUP) came while no run's own catcher kept it: the
+    // front end learns of it from its event loop (platform::StopSignalNotice). While no list
+    // can be in hand (no run, a run waiting for its turn or for the file-open dialog, a box
+    // of the window open) the program ends as a close ends it: settings.ini is written, without
+    // the question about unsaved edits, which a signal does not wait for; returns true, and the
+    // front end then ends the program as the signal asks (platform::end_by_signal). Reported
+    // while the batch run converts (the signal came just before the run's catcher took over,
+    // and a turn of the loop during the run brought the news), it is raised again for that
+    // catcher, which stops the run as for a signal that comes during it; returns false.
+    bool stop_signal_came(int signal);
+
     // ---- State
 
     const WindowSettings& settings() const { return m_settings; }
@@ -191,6 +202,8 @@ class MainWindowModel : private BatchHost {
     std::vector<ChosenFile> m_files_after_startup;
 
     EventPump m_pump;
+    // Inside the batch run (start in batch_run.h), whose StopSignalCatcher keeps stop signals.
+    bool m_batch_under_way = false;
 
     // The unit this run's GPI files go to; none when sending is off or no unit was found.
     std::optional<gps_unit::GpsUnit> m_unit;

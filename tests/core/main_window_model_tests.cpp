@@ -228,6 +228,21 @@ TEST_F(MainWindowModelTest, DuringARunOnlyWhatCannotHarmItIsAllowed) {
     EXPECT_TRUE(model().request_close()) << "no run, no unsaved edits";
 }
 
+// A stop signal between runs ends the program as a close does, without the question about
+// unsaved edits, which nobody would answer: the settings of the session are written.
+TEST_F(MainWindowModelTest, AStopSignalBetweenRunsWritesTheSettingsWithoutAQuestion) {
+    model().start_up();
+    model().invoke(WindowCommand::Kph);
+    model().invoke(WindowCommand::AlertAlways);
+    model().grid_key(1, AlertColumn::Distance, u'5');
+    ASSERT_TRUE(model().unsaved_edits());
+
+    EXPECT_TRUE(model().stop_signal_came(SIGTERM));
+
+    EXPECT_EQ(testing::read_bytes(folder / "settings.ini"), "units=kph\r\nalways=True\r\n");
+    EXPECT_TRUE(dialogs.questions.empty());
+}
+
 #if !defined(_WIN32)  // names that are not UTF-8 and stop signals are POSIX cases
 std::string camera_lines(int count) {
     std::string bytes;
@@ -285,6 +300,34 @@ TEST_F(MainWindowModelTest, AStopSignalEndsTheProgramAndNamesTheListOutsideTheWi
         EXPECT_TRUE(testing::read_bytes(folder / "Fixed.csv") == big) << name;
         EXPECT_EQ(testing::read_bytes(folder / "Later.csv"), later);
     }
+}
+// A signal the event loop reports while the run converts (it came just before the run's own
+// catcher took over) is the run's: the run stops as for a signal that comes during it, and
+// settings.ini is left as a run's stop leaves it.
+TEST_F(MainWindowModelTest, AStopSignalReportedDuringARunStopsTheRun) {
+    const std::string big = camera_lines(400);
+    chooser.chosen = {list("Fixed.csv", big)};
+    const std::string before = folder.listing();
+    const testing::TempFolder outside;
+    const std::filesystem::path report = outside / "report";
+    const testing::ChildEnd end = testing::run_in_child([&] {
+        report_stop = [&](const std::string& line) {
+            std::ofstream(report, std::ios::binary) << line;
+        };
+        model().start_up();
+        model().invoke(WindowCommand::Kph);
+        view.on_turn = [this] {
+            if (model().stop_signal_came(SIGTERM)) {
+                std::_Exit(3);
+            }
+        };
+        model().invoke(WindowCommand::SelectAndConvert);
+        return 0;
+    });
+    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_EQ(testing::read_bytes(report),
+              "Stopped by SIGTERM: 'Fixed.csv' was not converted and its files are as they were");
+    EXPECT_EQ(folder.listing(), before);
 }
 #endif
 

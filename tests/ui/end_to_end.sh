@@ -309,6 +309,60 @@ stop_signal_closes_an_open_error_box() {
     cmp -s "$lists/Later.csv" "$work/Later.csv" || fail "SIGTERM changed Later.csv"
 }
 
+# SIGINT, SIGTERM and SIGHUP while no run is under way: the program writes settings.ini as a
+# close writes it (the units chosen in the session) and ends as the signal asks. SIGTERM comes
+# while the About box is open, whose event loop the window's own is then.
+stop_signals_between_runs_write_the_settings() {
+    local signal status
+    for signal in INT TERM HUP; do
+        new_program_folder
+        rm -f "$program/settings.ini"
+        # As from a terminal: a job that a script puts in the background starts with SIGINT
+        # ignored (see the scenario after this one).
+        env --default-signal=INT "$program/speedvane" >"$work/app.log" 2>&1 &
+        app_pid=$!
+        wait_for_main_window "the Speedvane window"
+        # Units (Alt+U) > KPH (K), then About (Alt+B, A): the box shows once the window has
+        # handled the choice of the units, which came before it.
+        choose_from_menu u k
+        choose_from_menu b a
+        wait_for "the About box" active_window_named About
+        if [ "$signal" != TERM ]; then
+            xdotool key Return
+            wait_for "the main window to have the focus again" is_active "$window"
+        fi
+        kill -s "$signal" "$app_pid"
+        wait_for "the program to end after SIG$signal" program_ended
+        status=0
+        wait "$app_pid" || status=$?
+        app_pid=""
+        [ $status -eq $((128 + $(kill -l "$signal"))) ] ||
+            fail "SIG$signal ended the program with status $status"
+        [ "$(cat "$program/settings.ini" 2>/dev/null)" = "$(printf 'units=kph\r\nalways=False\r\n')" ] ||
+            fail "after SIG$signal settings.ini holds: $(od -c "$program/settings.ini" 2>&1)"
+    done
+}
+
+# A signal the program was started with ignored (SIGINT of a job a script puts in the
+# background, SIGHUP under nohup) stays ignored between runs: the window goes on (its About
+# box opens after the signal), and its close ends it with status 0 and writes the settings.
+ignored_stop_signal_leaves_the_window_open() {
+    new_program_folder
+    rm -f "$program/settings.ini"
+    start_program
+    grep -q '^SigIgn:.*[2367abef]$' "/proc/$app_pid/status" ||
+        fail "the program was started with SIGINT handled: $(grep SigIgn "/proc/$app_pid/status")"
+    choose_from_menu u k
+    kill -INT "$app_pid"
+    choose_from_menu b a
+    wait_for "the About box after SIGINT" active_window_named About
+    xdotool key Return
+    wait_for "the main window to have the focus again" is_active "$window"
+    close_program
+    [ "$(cat "$program/settings.ini")" = "$(printf 'units=kph\r\nalways=False\r\n')" ] ||
+        fail "settings.ini holds: $(od -c "$program/settings.ini")"
+}
+
 # A name given to the window that is not UTF-8 (Latin-1 "café") converts that very file, not
 # the file beside it whose name reads the same once decoded (U+FFFD for the stray byte); the
 # status box shows the name readably (caf\351.csv), as the screenshot beside the first shows.
@@ -337,6 +391,7 @@ for scenario in given_file_converts_at_start ctrl_o_converts_through_the_dialog 
     error_box_of_a_given_list_opens_over_the_main_window \
     bad_distance_in_the_table_fails_only_the_list_that_meets_it no_display_says_so \
     stop_signals_leave_the_list_in_hand_as_it_was stop_signal_closes_an_open_error_box \
+    stop_signals_between_runs_write_the_settings ignored_stop_signal_leaves_the_window_open \
     name_that_is_not_utf8_given_to_the_window_converts_that_file; do
     fail_label=$scenario
     started=${EPOCHREALTIME/./}
