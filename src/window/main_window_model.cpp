@@ -201,7 +201,9 @@ void MainWindowModel::run_batch(std::vector<ChosenFile> files) {
     m_batch_under_way = false;
     if (signal != 0) {
         // Stopped by a signal while it converted: the list in hand was left as it was, and
-        // the program ends as the signal asked.
+        // the program ends as a close ends it (the session's settings written, no question
+        // asked) and then as the signal asked.
+        save_settings(m_seams.folders, m_settings);
         platform::end_by_signal(signal);
     }
     m_unit.reset();

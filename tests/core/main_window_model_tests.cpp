@@ -270,8 +270,9 @@ TEST_F(MainWindowModelTest, TheCaptionShowsANameThatIsNotUtf8Readably) {
 
 // A stop signal in the middle of a window's run ends the program by that signal once the list
 // in hand is left as it was (its earlier GPX file kept, no temporary file, the lists after it
-// untouched). The line that names the list goes to the status box, which vanishes with the
-// window, and to the report outside it. Each run is a child process, which the signal ends.
+// untouched) and the session's settings are written, as a close writes them. The line that
+// names the list goes to the status box, which vanishes with the window, and to the report
+// outside it. Each run is a child process, which the signal ends.
 TEST_F(MainWindowModelTest, AStopSignalEndsTheProgramAndNamesTheListOutsideTheWindow) {
     const std::string big = camera_lines(400);
     folder.write("Fixed.gpx", "earlier GPX");
@@ -280,12 +281,14 @@ TEST_F(MainWindowModelTest, AStopSignalEndsTheProgramAndNamesTheListOutsideTheWi
     const std::string before = folder.listing();
     const testing::TempFolder outside;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::filesystem::remove(folder / "settings.ini");
         const std::filesystem::path report = outside / "report";
         const testing::ChildEnd end = testing::run_in_child([&] {
             report_stop = [&](const std::string& line) {
                 std::ofstream(report, std::ios::binary) << line;
             };
             model().start_up();
+            model().invoke(WindowCommand::AlertAlways);
             view.on_turn = [signal] { std::raise(signal); };
             model().invoke(WindowCommand::SelectAndConvert);
             return 0;
@@ -295,6 +298,9 @@ TEST_F(MainWindowModelTest, AStopSignalEndsTheProgramAndNamesTheListOutsideTheWi
         EXPECT_EQ(testing::read_bytes(report),
                   "Stopped by SIG" + name +
                       ": 'Fixed.csv' was not converted and its files are as they were");
+        EXPECT_EQ(testing::read_bytes(folder / "settings.ini"), "units=mph\r\nalways=True\r\n")
+            << name;
+        std::filesystem::remove(folder / "settings.ini");
         EXPECT_EQ(folder.listing(), before) << name;
         EXPECT_EQ(testing::read_bytes(folder / "Fixed.gpx"), "earlier GPX");
         EXPECT_TRUE(testing::read_bytes(folder / "Fixed.csv") == big) << name;
@@ -303,7 +309,7 @@ TEST_F(MainWindowModelTest, AStopSignalEndsTheProgramAndNamesTheListOutsideTheWi
 }
 // A signal the event loop reports while the run converts (it came just before the run's own
 // catcher took over) is the run's: the run stops as for a signal that comes during it, and
-// settings.ini is left as a run's stop leaves it.
+// the session's settings are written by that stop.
 TEST_F(MainWindowModelTest, AStopSignalReportedDuringARunStopsTheRun) {
     const std::string big = camera_lines(400);
     chooser.chosen = {list("Fixed.csv", big)};
@@ -327,6 +333,8 @@ TEST_F(MainWindowModelTest, AStopSignalReportedDuringARunStopsTheRun) {
     EXPECT_EQ(end.signal, SIGTERM);
     EXPECT_EQ(testing::read_bytes(report),
               "Stopped by SIGTERM: 'Fixed.csv' was not converted and its files are as they were");
+    EXPECT_EQ(testing::read_bytes(folder / "settings.ini"), "units=kph\r\nalways=False\r\n");
+    std::filesystem::remove(folder / "settings.ini");
     EXPECT_EQ(folder.listing(), before);
 }
 #endif
