@@ -242,6 +242,22 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 DestroyWindow(m_window);
             }
             return 0;
+        case WM_QUERYENDSESSION:
+            // The system shows the reason beside the window, and the user may still end the
+            // session at once; the block goes when the session goes on (WM_ENDSESSION, FALSE).
+            if (!m_model.session_may_end()) {
+                ShutdownBlockReasonCreate(m_window, L"Speedvane is converting a list");
+                return FALSE;
+            }
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wparam != FALSE) {
+                // The process may be ended as soon as this returns.
+                m_model.session_ends();
+            } else {
+                ShutdownBlockReasonDestroy(m_window);
+            }
+            return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

@@ -157,6 +157,10 @@ bool MainWindowModel::stop_signal_came(int signal) {
     return true;
 }
 
+void MainWindowModel::session_ends() {
+    save_settings(m_seams.folders, m_settings);
+}
+
 void MainWindowModel::set_state(RunState state) {
     if (state != m_state) {
         m_state = state;

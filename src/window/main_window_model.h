@@ -148,6 +148,16 @@ class MainWindowModel : private BatchHost {
     // catcher, which stops the run as for a signal that comes during it; returns false.
     bool stop_signal_came(int signal);
 
+    // The desktop session is about to end (Windows asks each window first): false while the
+    // batch run converts, as the end would cut the list in hand off where it stands, so that
+    // the front end can ask the system to wait and say why.
+    bool session_may_end() const { return !m_batch_under_way; }
+    // The session ends, and the program with it once the front end returns: settings.ini is
+    // written as a close writes it, without the question about unsaved edits, which nobody
+    // would answer. A list cut off in a run forced to end keeps its name and its earlier
+    // files; its temporary files are removed by the next conversion of that list.
+    void session_ends();
+
     // ---- State
 
     const WindowSettings& settings() const { return m_settings; }

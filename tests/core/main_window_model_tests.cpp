@@ -243,7 +243,6 @@ TEST_F(MainWindowModelTest, AStopSignalBetweenRunsWritesTheSettingsWithoutAQuest
     EXPECT_TRUE(dialogs.questions.empty());
 }
 
-#if !defined(_WIN32)  // names that are not UTF-8 and stop signals are POSIX cases
 std::string camera_lines(int count) {
     std::string bytes;
     for (int i = 0; i < count; ++i) {
@@ -252,6 +251,29 @@ std::string camera_lines(int count) {
     return bytes;
 }
 
+// The end of the desktop session waits while a list is in hand; when it comes, the settings
+// of the session are written as a close writes them, without a question nobody would answer.
+TEST_F(MainWindowModelTest, TheSessionsEndWaitsForTheRunAndWritesTheSettings) {
+    model().start_up();
+    EXPECT_TRUE(model().session_may_end());
+    std::vector<bool> during_run;
+    view.on_turn = [&] { during_run.push_back(model().session_may_end()); };
+    chooser.chosen = {list("Fixed.csv", camera_lines(400))};
+    model().invoke(WindowCommand::SelectAndConvert);
+    ASSERT_FALSE(during_run.empty()) << "no turn of the event loop during the run";
+    EXPECT_EQ(std::count(during_run.begin(), during_run.end(), true), 0);
+    EXPECT_TRUE(model().session_may_end());
+
+    model().invoke(WindowCommand::Kph);
+    model().grid_key(1, AlertColumn::Distance, u'5');
+    ASSERT_TRUE(model().unsaved_edits());
+    model().session_ends();
+
+    EXPECT_EQ(testing::read_bytes(folder / "settings.ini"), "units=kph\r\nalways=False\r\n");
+    EXPECT_TRUE(dialogs.questions.empty());
+}
+
+#if !defined(_WIN32)  // names that are not UTF-8 and stop signals are POSIX cases
 // The caption names a list by the same readable form as the status lines: a stray byte or a
 // control character in its name is shown escaped, not as a replacement character.
 TEST_F(MainWindowModelTest, TheCaptionShowsANameThatIsNotUtf8Readably) {

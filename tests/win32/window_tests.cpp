@@ -394,6 +394,8 @@ struct DuringRun {
     bool units_enabled = true;
     bool save_enabled = false;
     bool close_asked = false;
+    // The end of the desktop session, asked for in the middle of the run, was refused.
+    bool session_end_refused = false;
     // Ticks after the close was asked for, with the status line that says it waits.
     int ticks_after_close = 0;
     bool close_held_line = false;
@@ -421,10 +423,23 @@ void CALLBACK look_during_run(HWND, UINT, UINT_PTR, DWORD) {
             status.find(L"The window will close when the conversion has finished.") !=
             std::wstring::npos;
     } else {
+        seen.session_end_refused = SendMessageW(seen.window, WM_QUERYENDSESSION, 0, 0) == FALSE;
+        SendMessageW(seen.window, WM_ENDSESSION, FALSE, 0);  // the session goes on
         // The close box in the middle of the run.
         seen.close_asked = true;
         PostMessageW(seen.window, WM_CLOSE, 0, 0);
     }
+}
+
+// Between runs the end of the desktop session goes ahead, and the settings of the session are
+// written before the system ends the program.
+TEST_F(WindowTest, TheSessionsEndWritesTheSettings) {
+    MainWindow& window = open();
+    SendMessageW(window.handle(), WM_COMMAND, IDM_KPH, 0);
+    pump();
+    EXPECT_NE(SendMessageW(window.handle(), WM_QUERYENDSESSION, 0, 0), FALSE);
+    SendMessageW(window.handle(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(read_bytes(m_folder / "settings.ini"), "units=kph\r\nalways=False\r\n");
 }
 
 TEST_F(WindowTest, StaysLiveDuringALongRunAndClosesWhenItHasEnded) {
@@ -456,6 +471,7 @@ TEST_F(WindowTest, StaysLiveDuringALongRunAndClosesWhenItHasEnded) {
     EXPECT_FALSE(seen.select_enabled);
     EXPECT_FALSE(seen.units_enabled);
     EXPECT_TRUE(seen.save_enabled);
+    EXPECT_TRUE(seen.session_end_refused);
     // The close asked for during the run waited for its end.
     EXPECT_GT(seen.ticks_after_close, 0);
     EXPECT_TRUE(seen.close_held_line);
