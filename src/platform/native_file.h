@@ -14,6 +14,9 @@ namespace speedvane::platform {
 // words them (system_error_text) one way.
 #if defined(_WIN32)
 using NativeFile = void*;
+// INVALID_HANDLE_VALUE, the all-ones handle, formed as Windows' own header forms it (an integer
+// cast to a pointer, which no constant expression may hold); the handle is what is const.
+// NOLINTNEXTLINE(misc-misplaced-const,performance-no-int-to-ptr)
 inline const NativeFile kNoFile = reinterpret_cast<NativeFile>(static_cast<std::intptr_t>(-1));
 #else
 using NativeFile = int;

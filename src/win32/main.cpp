@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -28,6 +29,7 @@ std::vector<std::string> arguments() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> given;
+    given.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         given.push_back(speedvane::win32::name_to_utf8(words[i]));
     }

@@ -24,12 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::all_bytes;
-#if !defined(_WIN32)
-using testing::FileSizeLimit;
-#endif
 using testing::kMegabyte;
 using testing::read_bytes;
+#if !defined(_WIN32)  // for the cases of permission bits and of file size limits
+using testing::FileSizeLimit;
 using testing::running_as_root;
+#endif
 
 using testing::extension_block;
 using testing::waypoint;

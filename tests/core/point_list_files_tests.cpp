@@ -36,8 +36,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_bytes;
-using testing::set_immutable;
 using testing::TempFolder;
+#if !defined(_WIN32)  // for the cases of inode flags
+using testing::set_immutable;
+#endif
 
 const std::string kEarlierGpx = "an earlier GPX file\r\n";
 

@@ -39,6 +39,7 @@ inline CommandResult run_command(const std::string& command, bool with_errors = 
     // The Windows build's tests run under Wine, whose command interpreter has none of the
     // readers: the cases that use them run in the Linux build (see tests/CMakeLists.txt).
     const std::string line = with_errors ? command + " 2>&1" : command + " 2>NUL";
+    // NOLINTNEXTLINE(cert-env33-c): running the test's own command line is this helper's job
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(_popen(line.c_str(), "r"), &_pclose);
 #else
     const std::string line = with_errors ? command + " 2>&1" : command + " 2>/dev/null";

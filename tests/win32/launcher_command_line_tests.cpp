@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ std::vector<std::wstring> split_as_windows_does(const std::wstring& command_line
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(command_line.c_str(), &count);
     std::vector<std::wstring> split;
+    split.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         split.emplace_back(words[i]);
     }
