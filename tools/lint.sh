@@ -120,7 +120,7 @@ tidy_one() {
     report="$findings/${build#build/}_$(printf '%s' "${file#"$PWD"/}" | tr / _)"
     if [ "$build" = build/windows ]; then
         mapfile -t arguments <<<"$windows_arguments"
-        echo "As the Windows build compiles it:" >"$report"
+        echo "${file#"$PWD"/}, as the Windows build compiles it:" >"$report"
     fi
     if ! clang-tidy-14 -p "$build" --quiet "${arguments[@]}" "$file" >>"$report" 2>&1; then
         mv "$report" "$report.failed"
