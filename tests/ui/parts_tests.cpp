@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,14 +17,13 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/thread_cpu_clock.h"
 #include "ui/qt_point_list_chooser.h"
 #include "ui/regional_settings.h"
 #include "ui/status_box.h"
 
 namespace speedvane::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(StatusBox, AppendsEachTextWithALineEndAndKeepsTheCaretAtTheEnd) {
     ui::StatusBox box;
@@ -38,25 +38,36 @@ TEST(StatusBox, AppendsEachTextWithALineEndAndKeepsTheCaretAtTheEnd) {
     EXPECT_FALSE(box.textCursor().hasSelection());
 }
 
+// A line appended to a log of 16,000 lines costs what one appended to a short log does;
+// rewriting the whole text per line would make it some fifteen times dearer. The two logs
+// take a hundred lines in turn, each turn timed on the thread's processor time, and each log
+// is judged by its best turn: a busy machine makes a turn slower now and then, never faster.
 TEST(StatusBox, ALineCostsTheSameInALongLog) {
-    ui::StatusBox box;
-    box.resize(300, 180);
+    ui::StatusBox short_log;
+    ui::StatusBox long_log;
+    short_log.resize(300, 180);
+    long_log.resize(300, 180);
     const std::string line = "Converted 'Fixed Cameras Northern Region.csv' - 1234 Items";
-    auto time_lines = [&](int count) {
-        const auto started = std::chrono::steady_clock::now();
+    auto time_lines = [&](ui::StatusBox& box, int count) {
+        const auto started = ThreadCpuClock::now();
         for (int i = 0; i < count; ++i) {
             box.append_line(line);
         }
-        return std::chrono::steady_clock::now() - started;
+        return ThreadCpuClock::now() - started;
     };
-    const auto first = time_lines(1000);
-    time_lines(15000);
-    const auto later = time_lines(1000);
-    // Rewriting the whole text per line would make the later lines some fifteen times dearer.
-    EXPECT_LT(later, first * 3 + 20ms)
-        << "first " << std::chrono::duration<double, std::milli>(first).count() << " ms, later "
-        << std::chrono::duration<double, std::milli>(later).count() << " ms";
-    EXPECT_EQ(box.document()->blockCount(), 17001);
+    time_lines(long_log, 16000);
+    auto best_short = ThreadCpuClock::duration::max();
+    auto best_long = ThreadCpuClock::duration::max();
+    for (int turn = 0; turn < 10; ++turn) {
+        best_short = std::min(best_short, time_lines(short_log, 100));
+        best_long = std::min(best_long, time_lines(long_log, 100));
+    }
+    EXPECT_LT(best_long, best_short * 3)
+        << "best hundred lines: short log "
+        << std::chrono::duration<double, std::milli>(best_short).count() << " ms, long log "
+        << std::chrono::duration<double, std::milli>(best_long).count() << " ms";
+    EXPECT_EQ(short_log.document()->blockCount(), 1001);
+    EXPECT_EQ(long_log.document()->blockCount(), 17001);
 }
 
 struct LocaleCase {
