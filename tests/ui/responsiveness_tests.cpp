@@ -1,5 +1,8 @@
 // Long conversions through the real window (offscreen): the event loop keeps being served, and
-// the window adds little to the core's own time.
+// the window adds little to the core's own time. Both are timed on the processor time of the
+// window's thread, which does the conversion and the event handling alike: what the window
+// controls is how much work it does between turns, while the wall clock also counts the
+// turns other processes of a busy machine take.
 #include <QEvent>
 #include <QTimer>
 #include <algorithm>
@@ -7,12 +10,13 @@
 
 #include "alerts/alert_table_commands.h"
 #include "conversion/point_list_conversion.h"
+#include "support/thread_cpu_clock.h"
 #include "window_fixture.h"
 
 namespace speedvane::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ThreadCpuClock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 using namespace std::chrono_literals;
 
@@ -104,6 +108,20 @@ class LongConversionTest : public WindowTest {
     ProgramFolder lists{false};
 };
 
+// The widest of the gaps from the start to the first tick, between ticks and from the last
+// tick to the end, on one clock.
+template <typename TimePoint>
+typename TimePoint::duration widest_gap(TimePoint started, const std::vector<TimePoint>& ticks,
+                                        TimePoint ended) {
+    TimePoint last = started;
+    typename TimePoint::duration widest{};
+    for (const TimePoint tick : ticks) {
+        widest = std::max(widest, tick - last);
+        last = tick;
+    }
+    return std::max(widest, ended - last);
+}
+
 // Counts paint events of one widget.
 class PaintCounter : public QObject {
   public:
@@ -120,7 +138,7 @@ class PaintCounter : public QObject {
 
 TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
     start_window();
-    // Enough lines for more than a second in this build.
+    // Enough lines for more than a second's work in this build.
     const std::filesystem::path sample = lists / "sample.master";
     write_point_list(sample, 100'000);
     const double sample_ms = Milliseconds(core_time(sample)).count();
@@ -140,16 +158,20 @@ TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
     PaintCounter counter;
     status_view->installEventFilter(&counter);
     std::vector<Clock::time_point> ticks;
+    std::vector<std::chrono::steady_clock::time_point> wall_ticks;
     QTimer timer;
     timer.setInterval(2);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ticks.push_back(Clock::now());
+        wall_ticks.push_back(std::chrono::steady_clock::now());
         status_view->update();
     });
     Clock::time_point run_started;
+    std::chrono::steady_clock::time_point wall_started;
     int paints_before = 0;
     chooser.on_shown = [&] {
         run_started = Clock::now();
+        wall_started = std::chrono::steady_clock::now();
         paints_before = counter.paints;
         timer.start();
     };
@@ -157,24 +179,26 @@ TEST_F(LongConversionTest, TimerAndRepaintAreServedThroughoutALongConversion) {
     item("menu_select_convert")->trigger();
 
     const Clock::time_point run_ended = Clock::now();
+    const std::chrono::steady_clock::time_point wall_ended = std::chrono::steady_clock::now();
     const int paints_during_run = counter.paints - paints_before;
     timer.stop();
     ASSERT_TRUE(std::filesystem::exists(lists / "Fixed.csv.old"));
     ASSERT_FALSE(ticks.empty());
-    Clock::duration widest = ticks.front() - run_started;
-    for (std::size_t i = 1; i < ticks.size(); ++i) {
-        widest = std::max(widest, ticks[i] - ticks[i - 1]);
-    }
-    widest = std::max(widest, run_ended - ticks.back());
+    const auto widest = widest_gap(run_started, ticks, run_ended);
+    const auto widest_wall = widest_gap(wall_started, wall_ticks, wall_ended);
     const double run_ms = Milliseconds(run_ended - run_started).count();
     RecordProperty("lines", static_cast<int>(lines));
     RecordProperty("run_ms", static_cast<int>(run_ms));
     RecordProperty(
         "widest_gap_us",
         static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(widest).count()));
-    std::cout << lines << " lines in " << run_ms << " ms; " << ticks.size() << " timer ticks, "
-              << paints_during_run << " repaints, widest gap between turns "
-              << Milliseconds(widest).count() << " ms\n";
+    std::cout << lines << " lines in " << run_ms << " ms of work ("
+              << Milliseconds(wall_ended - wall_started).count() << " ms on the wall clock); "
+              << ticks.size() << " timer ticks, " << paints_during_run
+              << " repaints, widest gap between turns " << Milliseconds(widest).count()
+              << " ms of work (" << Milliseconds(widest_wall).count() << " ms on the wall clock)\n";
+    // The gap is the work done between two turns: a machine too busy to give the thread a
+    // processor for a while lengthens the gap on the wall clock, not this one.
 #ifdef SPEEDVANE_SANITIZED
     // Every paint runs several times slower under the sanitizers; the bound still shows that
     // the window gets its turns all through the conversion.
