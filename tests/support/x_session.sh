@@ -24,18 +24,35 @@ trap cleanup EXIT
 fail() {
     echo "FAILED${fail_label:+ ($fail_label)}: $*"
     [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
+    [ -n "$xvfb_pid" ] && show_windows
     exit 1
 }
-# Polls a condition once a tenth of a second, for at most WAIT_SECONDS.
+# What was on the display when a step failed: the captions of the windows shown, and which of
+# them had the keyboard focus.
+show_windows() {
+    local id active
+    active=$(xdotool getactivewindow 2>/dev/null)
+    echo "  windows shown:"
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        echo "    $(xdotool getwindowname "$id" 2>/dev/null)$([ "$id" = "$active" ] && echo " (focus)")"
+    done
+}
+# Polls a condition once a tenth of a second, for at most the seconds given; its status says
+# whether the condition came to hold.
+poll() {
+    local tries=$(($1 * 10))
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+# Polls a condition as poll does, for at most WAIT_SECONDS, and fails when it never holds.
 wait_for() {
     local what=$1
     shift
-    local tries=$((WAIT_SECONDS * 10))
-    until "$@"; do
-        tries=$((tries - 1))
-        [ $tries -gt 0 ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
+    poll "$WAIT_SECONDS" "$@" || fail "timed out waiting for $what"
 }
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 wm_running() { wmctrl -m >/dev/null 2>&1; }
@@ -94,20 +111,41 @@ close_program() {
 
 # A display of its own (Xvfb picks a free number and writes it to the descriptor), without the
 # desktop's theme or platform choices, and openbox managing its windows as a desktop would.
+# Other X servers of the machine come and go meanwhile (other tests, other builds), and once
+# openbox could not open a display that Xvfb had just reported: a display that does not
+# answer, or whose window manager ends at start, is stopped with its window manager and a
+# fresh one started, three times at most, with each failed start's logs shown.
 start_display() {
+    local attempt pid
+    unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
+    for attempt in 1 2 3; do
+        start_display_once && return 0
+        echo "display not usable (start $attempt of 3):"
+        sed 's/^/  Xvfb: /' "$work/xvfb.log"
+        [ -f "$work/openbox.log" ] && sed 's/^/  openbox: /' "$work/openbox.log"
+        for pid in $wm_pid $xvfb_pid; do
+            kill "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        done
+        wm_pid=""
+        xvfb_pid=""
+    done
+    fail "no X server with a window manager after 3 starts"
+}
+xvfb_reported() { kill -0 "$xvfb_pid" 2>/dev/null && [ -s "$work/display" ]; }
+wm_up() { kill -0 "$wm_pid" 2>/dev/null && wm_running; }
+# One start of Xvfb and openbox; the status says whether both came up.
+start_display_once() {
+    rm -f "$work/display" "$work/openbox.log"
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
-    wait_for "Xvfb" test -s "$work/display"
+    poll "$WAIT_SECONDS" xvfb_reported || return 1
     DISPLAY=":$(head -n1 "$work/display")"
     export DISPLAY
-    unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
+    xwininfo -root >/dev/null 2>&1 || return 1
     openbox >"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    if ! (wait_for "the window manager" wm_running); then
-        sed 's/^/  Xvfb: /' "$work/xvfb.log"
-        sed 's/^/  openbox: /' "$work/openbox.log"
-        fail "no window manager on $DISPLAY"
-    fi
+    poll "$WAIT_SECONDS" wm_up
 }
