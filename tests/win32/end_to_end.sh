@@ -99,15 +99,44 @@ windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; 
 box_shown() { [ "$(windows_named '^Speedvane$')" -ge 2 ]; }
 box_gone() { [ "$(windows_named '^Speedvane$')" -eq 1 ]; }
 dialog_shown() { [ -n "$(find_window '^Open$')" ]; }
+dialog_has_focus() { [ "$(xdotool getwindowname "$(active_window)" 2>/dev/null)" = Open ]; }
 dialog_gone() { [ -z "$(find_window '^Open$')" ]; }
 about_shown() { [ -n "$(find_window '^About$')" ]; }
 about_gone() { [ -z "$(find_window '^About$')" ]; }
-# Opens a menu by its access key and chooses an item by its access key.
+# A box of the program (captioned "Speedvane", as the main window is) has the keyboard focus.
+box_has_focus() {
+    local active
+    active=$(active_window)
+    [ -n "$active" ] && [ "$active" != "$window" ] &&
+        [ "$(xdotool getwindowname "$active" 2>/dev/null)" = Speedvane ]
+}
+# An open menu is a window of the program's class without a caption.
+menu_open() {
+    local id
+    for id in $(xdotool search --onlyvisible --classname '^speedvane\.exe$' 2>/dev/null); do
+        [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ] && return 0
+    done
+    return 1
+}
+menu_closed() { ! menu_open; }
+# Opens a menu by its access key and chooses an item by its access key. The menu has closed
+# when this returns, and by then the window has been handed the item's command, ahead of any
+# request sent to the window afterwards.
 menu_item() {
     focus_main_window
     xdotool key "alt+$1"
-    sleep 0.5
+    wait_for "the menu of Alt+$1" menu_open
     xdotool key "$2"
+    wait_for "the menu of Alt+$1 to close" menu_closed
+}
+# Returns once the window has handled every key sent to it so far: the About box, opened by
+# keys sent after them, can only open once they are handled. A close request sent by the window
+# manager is no key, and the window may take it before the keys still in its queue.
+keys_handled() {
+    menu_item b a
+    wait_for "the About box" about_shown
+    xdotool key Return
+    wait_for "the About box to close" about_gone
 }
 # The width and height of a window's inside, in pixels.
 inside_size() { xwininfo -id "$1" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}'; }
@@ -136,8 +165,7 @@ read -r width height <<<"$(inside_size "$window")"
 # Ctrl+O: "Select and Convert Files"; the dialog's file name box has the focus.
 focus_main_window
 xdotool key ctrl+o
-wait_for "the file-open dialog after Ctrl+O" dialog_shown
-sleep 1
+wait_for "the file-open dialog after Ctrl+O" dialog_has_focus
 xdotool type --delay 20 "$(windows_path "$lists/Fixed.csv")"
 xdotool key Return
 wait_for "Fixed.gpx" test -s "$lists/Fixed.gpx"
@@ -148,8 +176,7 @@ wait_for "the dialog to close" dialog_gone
 # Two lists at once: the dialog goes to their folder, then takes both names in quotes.
 focus_main_window
 xdotool key ctrl+o
-wait_for "the file-open dialog for two lists" dialog_shown
-sleep 1
+wait_for "the file-open dialog for two lists" dialog_has_focus
 xdotool type --delay 20 "$(windows_path "$lists")"
 xdotool key Return
 sleep 1
@@ -163,14 +190,12 @@ wait_for "the dialog to close" dialog_gone
 # The grid has the focus again, its current cell the first row's type: two steps right reach
 # the distance. "5" makes the 5 mph row's 110 ft 1105 ft, and its time 1105 ft at 5 mph 151 s.
 focus_main_window
-sleep 0.5
 xdotool key Right Right 5
-sleep 0.5
+keys_handled
 import -window root "$screenshot" || fail "no screenshot"
 # Ctrl+S: "Save Values" asks first; Yes is the default button.
 xdotool key ctrl+s
-wait_for "the Save Values question" box_shown
-sleep 0.5
+wait_for "the Save Values question" box_has_focus
 xdotool key Return
 wait_for "the question to close" box_gone
 [ "$(head -n1 "$program/mph.csv")" = $'"Fixed","5","1105","151"\r' ] ||
@@ -180,9 +205,7 @@ wait_for "the question to close" box_gone
 
 # Units > KPH (no unsaved edits, so no question), then Alert Type > Always Shown.
 menu_item u k
-sleep 0.5
 menu_item a a
-sleep 0.5
 close_program
 printf 'units=kph\r\nalways=True\r\n' >"$work/expected-settings.ini"
 cmp -s "$work/expected-settings.ini" "$program/settings.ini" ||
@@ -193,10 +216,9 @@ new_scenario "unsaved edits"
 start_program
 focus_main_window
 xdotool key Right Right 7
-sleep 0.5
+keys_handled
 wmctrl -i -c "$window"
-wait_for "the close question" box_shown
-sleep 0.5
+wait_for "the close question" box_has_focus
 # No (its access key): the window stays, and settings.ini is written all the same.
 xdotool key n
 wait_for "the question to close" box_gone
@@ -204,8 +226,7 @@ wait_for "settings.ini after No" test -f "$program/settings.ini"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended after No"
 rm "$program/settings.ini"
 wmctrl -i -c "$window"
-wait_for "the close question again" box_shown
-sleep 0.5
+wait_for "the close question again" box_has_focus
 xdotool key Return
 wait_for "the program to end" program_ended
 wait "$app_pid" || fail "the program ended with status $? after Yes"
@@ -230,12 +251,42 @@ kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the error box"
 close_program
 
 # ---- live during a run
+# The progress shows once a list has converted for a second, so the list must take the program
+# some seconds however fast the machine is. Its comment lines each hold a Windows-1252 letter,
+# which the program re-encodes before it skips the line: the most work per byte for no
+# waypoint. How many lines make five seconds of work is measured first, on a sample converted
+# in the console, by the processor time it took: a busy machine lengthens a run on the wall
+# clock, never its processor time, so the run in the window takes at least as long.
+readonly WORK_SECONDS=5 SAMPLE_LINES=20000000
+comment_lines() { yes $';\xe9' | head -n "$1"; }
+# The processor time in seconds, user and system, of converting the list $1 in the console.
+seconds_of_work() {
+    local TIMEFORMAT='%3U %3S' spent
+    spent=$({ time (cd "$program" && "$wine" "$program/speedvane.exe" --convert \
+        "$(windows_path "$1")" >/dev/null 2>&1); } 2>&1)
+    awk -v spent="$spent" 'BEGIN { split(spent, t, " "); print t[1] + t[2] }'
+}
+new_scenario "work measured"
+printf '%s\r\n' '-1.5,51.5,Camera@30,High Street' >"$lists/One.csv"
+comment_lines "$SAMPLE_LINES" >"$lists/Sample.csv"
+start_up=$(seconds_of_work "$lists/One.csv")
+sample=$(seconds_of_work "$lists/Sample.csv")
+[ -f "$lists/Sample.csv.old" ] || fail "the sample list did not convert in the console"
+rm -f "$lists/Sample.csv.old"
+# At least forty million lines, the count this scenario long used, and at most 400 million
+# (1.2 GB on disk).
+big_lines=$(awk -v work="$WORK_SECONDS" -v sample="$sample" -v start_up="$start_up" \
+    -v lines="$SAMPLE_LINES" 'BEGIN {
+        per_second = (sample > start_up) ? lines / (sample - start_up) : 400000000
+        n = int(per_second * work); if (n < 40000000) n = 40000000; if (n > 400000000) n = 400000000
+        print n }')
+echo "a sample of $SAMPLE_LINES comment lines: $sample s of work, of which $start_up s start-up;" \
+    "the long list: $big_lines lines"
+
 new_scenario "live during a run"
-# One point and forty million comment lines: a few seconds under Wine, long enough for the
-# progress to show, and a GPX file of one waypoint.
 {
     printf '%s\r\n' '-1.5,51.5,Camera@30,High Street'
-    yes ';' | head -n 40000000 | sed 's/$/\r/'
+    comment_lines "$big_lines"
 } >"$lists/Big.csv"
 start_program "$(windows_path "$lists/Big.csv")"
 progress_shown() { [ -n "$(find_window '^Speedvane - Big\.csv [0-9]+%$')" ]; }
@@ -244,8 +295,9 @@ progress=$(find_window '^Speedvane - Big\.csv [0-9]+%$')
 # About > About Speedvane in the middle of the run: the window handles its menus. While the
 # box is open the run waits in its turn of the event loop, so the list is not done yet.
 xdotool windowactivate "$progress" 2>/dev/null || xdotool windowfocus "$progress" 2>/dev/null
+wait_for "the window to have the focus during the run" is_active "$progress"
 xdotool key alt+b
-sleep 0.3
+wait_for "the About menu during the run" menu_open
 xdotool key a
 wait_for "the About box during the run" about_shown
 { [ -e "$lists/Big.csv" ] && [ ! -e "$lists/Big.csv.old" ]; } ||
@@ -263,8 +315,16 @@ close_program
 new_scenario "150 %"
 set_density 144
 start_program
-sleep 1
-read -r width height <<<"$(inside_size "$window")"
+# The window takes its size for the density once shown: its size is read until it fits or the
+# wait ends, and a failure reports the last size read.
+laid_out_at_150() {
+    read -r width height <<<"$(inside_size "$window")"
+    [ "$width" -eq 972 ] && [ "$height" -gt 318 ] && [ "$height" -lt 380 ]
+}
+tries=$((WAIT_SECONDS * 10))
+until laid_out_at_150 || [ $((tries -= 1)) -le 0 ]; do
+    sleep 0.1
+done
 import -window root "${screenshot%.*}-150.${screenshot##*.}" || fail "no screenshot at 144 dpi"
 close_program
 set_density 96
