@@ -304,7 +304,23 @@ wait_for "the About box during the run" about_shown
     fail "the run ended before the About box opened"
 xdotool key Return
 wait_for "the About box to close" about_gone
-wait_for "Big.csv.old" test -f "$lists/Big.csv.old"
+# The rest of the run may take a busy machine minutes: it is waited for as long as the
+# caption's percentage moves on, and fails once it has stood still for WAIT_SECONDS.
+percent_shown() {
+    xdotool getwindowname "$progress" 2>/dev/null | sed -n 's/^Speedvane - Big\.csv \([0-9]*\)%$/\1/p'
+}
+percent=""
+tries=$((WAIT_SECONDS * 10))
+until [ -f "$lists/Big.csv.old" ]; do
+    shown=$(percent_shown)
+    if [ -n "$shown" ] && [ "$shown" != "$percent" ]; then
+        percent=$shown
+        tries=$((WAIT_SECONDS * 10))
+    fi
+    tries=$((tries - 1))
+    [ $tries -gt 0 ] || fail "the run stood still at ${percent:-no} % for $WAIT_SECONDS s"
+    sleep 0.1
+done
 grep -q '<Proximity>' "$lists/Big.gpx" || fail "Big.gpx holds no proximity distance"
 rm -f "$lists/Big.csv.old"
 wait_for "the caption without progress" main_window_shown
