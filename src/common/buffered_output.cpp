@@ -28,6 +28,19 @@ int BufferedOutput::write_out() {
     return 0;
 }
 
+int BufferedOutput::write_block(TextBlock& block) {
+    if (!m_writer) {
+        m_writer = std::make_unique<BlockWriter>(m_file);
+    }
+    if (!m_buffer.empty()) {
+        if (int error_number = m_writer->hand_over(m_buffer)) {
+            return error_number;
+        }
+        m_buffer.reserve(kBlockSize + kBlockSlack);
+    }
+    return m_writer->hand_over(block);
+}
+
 int BufferedOutput::write_directly() {
     if (m_buffer.empty()) {
         return 0;

@@ -27,6 +27,10 @@ class BufferedOutput {
 
     // Hands a full block to the writer; 0 or the errno of a write that failed.
     int write_out();
+    // Hands a whole block made apart to the writer, after what buffer() holds; block comes back
+    // empty, with the capacity of one written before where there is one. 0 or the errno of a
+    // write that failed.
+    int write_block(TextBlock& block);
     // Writes what is left and waits until all of it is written; 0 or the errno.
     int finish();
     // Lets go of what was not written; the file is abandoned.

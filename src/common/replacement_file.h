@@ -31,6 +31,12 @@ class ReplacementFile {
             write_out();
         }
     }
+    // A whole block made apart, whose bytes follow those of buffer(); block comes back empty.
+    void send(TextBlock& block) {
+        if (const int error_number = m_output.write_block(block)) {
+            fail_write(error_number);
+        }
+    }
     void append(std::string_view text) {
         m_output.buffer().append(text);
         written();

@@ -20,6 +20,7 @@
 #include "common/path_text.h"
 #include "common/replacement_file.h"
 #include "common/temporary_file_transaction.h"
+#include "common/text_block.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "support/temp_folder.h"
@@ -114,6 +115,43 @@ TEST(ReplacementFile, KeepsTheAttributesOfTheFileItReplaces) {
     EXPECT_EQ(folder.listing(), "new.ini\nsettings.ini\n");
 }
 #endif
+
+// Blocks made apart and sent whole land in the file where they were sent, between what was
+// appended before and after them, whether the file is one block or several.
+TEST(ReplacementFile, SentBlocksLandBetweenTheAppendedText) {
+    struct SendCase {
+        const char* label;
+        std::size_t before, sent, after;  // bytes
+    };
+    const std::size_t block = ReplacementFile::kBlockSize;
+    const SendCase cases[] = {
+        {"a small file", 5, 7, 3},
+        {"nothing appended before", 0, 7, 3},
+        {"blocks appended around two sent ones", block + 11, block - 3, 2 * block + 5},
+    };
+    testing::TempFolder folder;
+    for (const SendCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string before(c.before, 'b');
+        const std::string first(c.sent, 's');
+        const std::string second = "second";
+        std::string after;
+        for (std::size_t at = 0; at < c.after; ++at) {
+            after += static_cast<char>('a' + at % 26);
+        }
+        ReplacementFile file(folder / "sent.bin", "sent.bin");
+        file.append(before);
+        TextBlock sent;
+        sent.append(first);
+        file.send(sent);
+        EXPECT_TRUE(sent.empty());
+        sent.append(second);
+        file.send(sent);
+        file.append(after);
+        file.commit(/*durable=*/false);
+        EXPECT_TRUE(read_bytes(folder / "sent.bin") == before + first + second + after);
+    }
+}
 
 // The temporary name adds 18 bytes (on Windows UTF-16 units) to the target's; a target whose
 // own name fits gets one, cut short where needed.
