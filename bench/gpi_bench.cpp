@@ -143,7 +143,7 @@ int write(std::uint64_t count, const fs::path& gpi, const char* result_log) {
                                      gpi::metres_per_second(speed, true)});
         });
         ReplacementFile file(gpi, gpi.filename().string());
-        writer.write(file.buffer(), [&file] { file.written(); });
+        writer.write(file);
         file.commit(/*durable=*/false);
     } catch (const Failure& failure) {
         std::cerr << failure.description() << '\n';

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gpi::GpiWriter writer("Icon", 0, icon);
     writer.add(gpi::GpiPoint{1.0, 2.0, "P", "", 10.0, std::nullopt});
     TextBlock out;
-    writer.write(out, [] {});
+    writer.write(out);
     testing::DecodedGpi file;
     try {
         file = testing::GpiDecoder(out.view()).decode();

@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t points = writer.point_count();
     TextBlock out;
-    writer.write(out, [] {});
+    writer.write(out);
     testing::DecodedGpi file;
     try {
         file = testing::GpiDecoder(out.view()).decode();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -98,9 +100,34 @@ void build(std::vector<StoredPoi>& points, std::uint32_t first, std::uint32_t co
     }
 }
 
+// Runs task(0) to task(count - 1), each once, on up to threads threads (the calling one
+// among them), each thread taking the next task that no other has taken.
+template <typename Task>
+void run_on_threads(std::size_t count, std::size_t threads, Task task) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&next, count, &task] {
+        for (std::size_t at = next++; at < count; at = next++) {
+            task(at);
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads);
+    for (std::size_t helper = 1; helper < std::min(threads, count); ++helper) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the tasks are shared by fewer
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
 }  // namespace
 
-AreaTree::AreaTree(PoiStore& store, TextForm text_form, bool icon) {
+AreaTree::AreaTree(PoiStore& store, TextForm text_form, bool icon, std::size_t threads) {
     std::vector<StoredPoi>& points = store.points();
     const auto count = static_cast<std::uint32_t>(points.size());
     const RecordForm form{text_form, icon};
@@ -108,33 +135,41 @@ AreaTree::AreaTree(PoiStore& store, TextForm text_form, bool icon) {
         return;
     }
     m_areas.reserve(count / (kMaxPointsPerArea / 4) + 1);
-    if (count < kPointsForThreads) {
+    if (count < kPointsForThreads || threads <= 1) {
         build(points, 0, count, form, m_areas);
     } else {
-        // The four quarters share nothing: the points of each are a range of their own, and
-        // each quarter's areas go into a list of its own, appended in order after.
-        const std::array<std::uint32_t, 5> cuts = cut_in_four(points, 0, count);
-        std::array<std::vector<Area>, 4> quarters;
-        auto build_quarter = [&points, &cuts, &quarters, form](std::size_t quarter) {
-            build(points, cuts[quarter], cuts[quarter + 1] - cuts[quarter], form,
-                  quarters[quarter]);
-        };
-        std::array<std::thread, 3> helpers;
-        for (std::size_t quarter = 1; quarter < 4; ++quarter) {
-            try {
-                helpers[quarter - 1] = std::thread(build_quarter, quarter);
-            } catch (const std::system_error&) {
-                build_quarter(quarter);  // no thread to be had: done here
-            }
+        // The top two levels cut the points into sixteen parts (the four quarters are cut on
+        // threads of their own), which share nothing: the points of each are a range of
+        // their own, and each part's areas go into a list of its own, appended in order
+        // after. The cuts by sampled medians leave parts of unequal size (a quarter may hold
+        // twice as many points as another), so the parts are built largest first, each by
+        // the next thread that is free.
+        const std::array<std::uint32_t, 5> quarters = cut_in_four(points, 0, count);
+        std::array<std::array<std::uint32_t, 5>, 4> sixteenths;
+        run_on_threads(4, threads, [&](std::size_t quarter) {
+            sixteenths[quarter] =
+                cut_in_four(points, quarters[quarter], quarters[quarter + 1] - quarters[quarter]);
+        });
+        constexpr std::size_t kParts = 16;
+        std::array<std::uint32_t, kParts> part_first;
+        std::array<std::uint32_t, kParts> part_count;
+        for (std::size_t part = 0; part < kParts; ++part) {
+            const std::array<std::uint32_t, 5>& cuts = sixteenths[part / 4];
+            part_first[part] = cuts[part % 4];
+            part_count[part] = cuts[part % 4 + 1] - cuts[part % 4];
         }
-        build_quarter(0);
-        for (std::thread& helper : helpers) {
-            if (helper.joinable()) {
-                helper.join();
-            }
-        }
-        for (const std::vector<Area>& quarter : quarters) {
-            m_areas.insert(m_areas.end(), quarter.begin(), quarter.end());
+        std::array<std::size_t, kParts> largest_first;
+        std::iota(largest_first.begin(), largest_first.end(), std::size_t{0});
+        std::stable_sort(
+            largest_first.begin(), largest_first.end(),
+            [&](std::size_t a, std::size_t b) { return part_count[a] > part_count[b]; });
+        std::array<std::vector<Area>, kParts> parts;
+        run_on_threads(kParts, threads, [&](std::size_t turn) {
+            const std::size_t part = largest_first[turn];
+            build(points, part_first[part], part_count[part], form, parts[part]);
+        });
+        for (const std::vector<Area>& part : parts) {
+            m_areas.insert(m_areas.end(), part.begin(), part.end());
         }
     }
     for (const Area& area : m_areas) {

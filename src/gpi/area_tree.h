@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,8 +20,8 @@ namespace speedvane::gpi {
 // O(log n) levels, so building takes O(n log n) time and no memory beyond the points but an
 // entry per area (about one per fifty points). Where many points share a place the cut is
 // made by count, so it ends however many there are. Within an area the points keep the order
-// of the list. A large file's four quarters are built side by side on threads of their own;
-// the areas are the same.
+// of the list. A large file's tree is built on threads, its parts side by side; the areas are
+// the same.
 class AreaTree {
   public:
     static constexpr std::size_t kMaxPointsPerArea = 128;
@@ -35,14 +36,15 @@ class AreaTree {
 
     // Reorders the store's points so that every area's points are consecutive. The records are
     // sized with texts in the form and, when icon, a bitmap reference in each.
-    AreaTree(PoiStore& store, TextForm form, bool icon);
+    // threads: how many threads may build a large tree at once (the calling one among them).
+    AreaTree(PoiStore& store, TextForm form, bool icon, std::size_t threads);
 
     // The areas in the order they are written. Empty for a store without points.
     const std::vector<Area>& areas() const { return m_areas; }
     // The bytes of all the Area records.
     std::uint64_t size() const { return m_size; }
 
-    // From this many points on, the four quarters are built on four threads at once.
+    // From this many points on, the tree is built on threads.
     static constexpr std::uint32_t kPointsForThreads = 1 << 16;
 
   private:

@@ -19,9 +19,8 @@ void GpiFile::begin(std::size_t expected_points, TemporarySweep* sweep) {
 }
 
 void GpiFile::finish() {
-    ReplacementFile& file = *m_file;
-    m_writer.write(file.buffer(), [&file] { file.written(); });
-    file.finish_writing(/*durable=*/false);
+    m_writer.write(*m_file);
+    m_file->finish_writing(/*durable=*/false);
 }
 
 void GpiFile::abandon() noexcept {

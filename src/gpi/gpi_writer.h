@@ -1,14 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/text_block.h"
+#include "gpi/area_tree.h"
 #include "gpi/icon.h"
 #include "gpi/poi_store.h"
+
+namespace speedvane {
+class ReplacementFile;
+}  // namespace speedvane
 
 namespace speedvane::gpi {
 
@@ -33,6 +38,10 @@ struct GpiPoint {
 //
 // The points are kept (20 bytes and their texts each, see PoiStore) until write(), which
 // groups them into areas (AreaTree) and writes the file in O(n log n) time.
+//
+// A large file's tree and records are made on several threads: the records gather each
+// point's texts from wherever the list put them, which leaves one thread waiting on memory
+// most of the time. The file is the same whatever the number of threads.
 class GpiWriter {
   public:
     // title names the category and the file; created is the creation time it records, in
@@ -47,12 +56,40 @@ class GpiWriter {
     // copy them each time and hold the old and the new copy at once.
     void expect_points(std::size_t count) { m_store.points().reserve(count); }
 
-    // Appends the whole file to out, calling written() after every record of a point or an
-    // area, so that the caller can hand full blocks on to disk. Once only: the points are
-    // reordered on the way.
-    void write(TextBlock& out, const std::function<void()>& written);
+    // Where write() puts the file.
+    class Output {
+      public:
+        // The block being filled: write() appends a record to it, then calls written(), so
+        // that a full block can go on to disk.
+        virtual TextBlock& buffer() = 0;
+        virtual void written() = 0;
+        // A whole block made apart, whose bytes follow those of buffer(); it is left empty.
+        virtual void send(TextBlock& block) = 0;
+
+      protected:
+        ~Output() = default;
+    };
+
+    // Writes the whole file to out, on up to threads threads (the calling one among them).
+    // The blocks given to out stay about a block of BufferedOutput in size, and no more than
+    // a few wait at once, however large the file. Once only: the points are reordered on the
+    // way.
+    void write(Output& out, std::size_t threads = default_threads());
+    // The whole file, appended to out.
+    void write(TextBlock& out, std::size_t threads = default_threads());
+    // The whole file, into file (which the caller then finishes).
+    void write(ReplacementFile& file, std::size_t threads = default_threads());
+
+    // The threads a large file is written on: a few, fewer on a machine with fewer cores.
+    static std::size_t default_threads();
+    static constexpr std::size_t kMaxThreads = 8;
 
   private:
+    // An Area record and its Waypoints, calling written() after each record.
+    template <typename Written>
+    void append_area(TextBlock& out, const AreaTree::Area& area, TextForm form, bool icon,
+                     Written written) const;
+
     std::string m_title;
     std::uint32_t m_created;
     std::optional<Icon> m_icon;

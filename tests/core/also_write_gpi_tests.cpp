@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/point_list_conversion.h"
+#include "gpi/area_tree.h"
 #include "gpi/gpi_records.h"
 #include "settings/settings_file.h"
 #include "support/bmp_file.h"
@@ -217,6 +218,36 @@ TEST_F(GpiConversionTest, TheGpiFileGetsEveryWaypointOfTheGpxFile) {
     }
     EXPECT_EQ(gpx_waypoints, points.size());
     EXPECT_NE(gpx.find("<name>A&amp;B</name>"), std::string::npos);
+}
+
+// A list large enough for its GPI file to be made on several threads and sent to the file in
+// blocks made apart: every point arrives once, with its own texts.
+TEST_F(GpiConversionTest, EveryPointOfALargeListArrivesOnce) {
+    constexpr std::size_t kPoints = 100000;
+    static_assert(kPoints >= gpi::AreaTree::kPointsForThreads);
+    std::string list;
+    for (std::size_t i = 0; i < kPoints; ++i) {
+        // Spread over Europe without a pattern the cuts could follow.
+        const std::size_t lon = i * 7919 % 40000;
+        const std::size_t lat = i * 104729 % 25000;
+        list += std::to_string(lon / 1000) + "." + std::to_string(1000 + lon % 1000).substr(1) +
+                "," + std::to_string(35 + lat / 1000) + "." +
+                std::to_string(1000 + lat % 1000).substr(1) + ",P" + std::to_string(i) + "@30,C" +
+                std::to_string(i) + "\r\n";
+    }
+    convert_list(list);
+    ASSERT_EQ(errors(), "");
+    const auto points = gpi_points();
+    ASSERT_EQ(points.size(), kPoints);
+    std::vector<int> seen(kPoints, 0);
+    for (const testing::DecodedPoint& point : points) {
+        ASSERT_EQ(point.name.front(), 'P');
+        const std::size_t i = std::stoul(point.name.substr(1));
+        ASSERT_LT(i, kPoints);
+        ++seen[i];
+        EXPECT_EQ(point.comment, "C" + std::to_string(i));
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<std::ptrdiff_t>(kPoints));
 }
 
 TEST_F(GpiConversionTest, KilometresPerHourReadTheSpeedInKph) {

@@ -66,18 +66,55 @@ std::optional<double> tag_speed(const std::string& name, bool miles_per_hour) {
 // A small icon of three colours, magenta the transparent one.
 const gpi::Icon kTestIcon{3, 2, {0, 1, 2, 2, 1, 0}, {0xFF00FF, 0xD01010, 0xFFFFFF}};
 
+// Takes the file as a ReplacementFile would: the block being filled goes once it holds a
+// block's size, sent blocks go at once; notes the largest block that went.
+class CollectedFile final : public GpiWriter::Output {
+  public:
+    TextBlock& buffer() override { return m_buffer; }
+    void written() override {
+        if (m_buffer.size() >= kBlockSize) {
+            take(m_buffer);
+        }
+    }
+    void send(TextBlock& block) override {
+        take(m_buffer);
+        take(block);
+    }
+
+    std::string bytes() {
+        take(m_buffer);
+        return m_bytes;
+    }
+    std::size_t largest_block() const { return m_largest; }
+
+    static constexpr std::size_t kBlockSize = 1 << 20;
+
+  private:
+    void take(TextBlock& block) {
+        m_largest = std::max(m_largest, block.size());
+        m_bytes += block.view();
+        block.clear();
+    }
+
+    TextBlock m_buffer;
+    std::string m_bytes;
+    std::size_t m_largest = 0;
+};
+
 std::string write_gpi(const std::string& title, const std::vector<Waypoint>& waypoints,
-                      bool miles_per_hour, std::optional<gpi::Icon> icon = kTestIcon) {
+                      bool miles_per_hour, std::optional<gpi::Icon> icon = kTestIcon,
+                      std::size_t threads = GpiWriter::default_threads()) {
     GpiWriter writer(title, kCreatedGarmin, std::move(icon));
     for (const Waypoint& waypoint : waypoints) {
         writer.add(GpiPoint{waypoint.lat, waypoint.lon, waypoint.name, waypoint.comment,
                             waypoint.proximity, tag_speed(waypoint.name, miles_per_hour)});
     }
-    TextBlock out;
-    std::size_t calls = 0;
-    writer.write(out, [&calls] { ++calls; });
-    EXPECT_GE(calls, waypoints.size());
-    return std::string(out.view());
+    CollectedFile out;
+    writer.write(out, threads);
+    // However large the file, what waits to be written stays about a block: a record (at most
+    // two texts of 1,024 bytes) or the bitmap beyond it.
+    EXPECT_LE(out.largest_block(), CollectedFile::kBlockSize + 8192);
+    return out.bytes();
 }
 
 void collect_points(const DecodedArea& area, std::vector<DecodedPoint>& points) {
@@ -131,7 +168,7 @@ TEST(GpiWriter, WorkedExampleByteForByte) {
     writer.add(GpiPoint{51.6000, -0.2000, "Junction", "", 76.22, std::nullopt});
     writer.add(GpiPoint{51.7000, -0.3000, "", "", std::nullopt, std::nullopt});
     TextBlock out;
-    writer.write(out, [] {});
+    writer.write(out);
     // Reviewed record by record against docs/gpi-format.md.
     const std::string expected =
         from_hex(
@@ -527,6 +564,27 @@ INSTANTIATE_TEST_SUITE_P(
                       GeneratedSet{"one latitude, 2000", 2000, Spread::Line, 9},
                       GeneratedSet{"world, 200000", 200000, Spread::World, 10}));
 
+// A large file's tree and records are made on threads: the file is the same, byte for byte,
+// on one thread and on any number, where the parts of the tree differ in size (a city's
+// points, the world's) and where every cut falls back to the exact median (one place).
+TEST(GpiWriter, TheFileIsTheSameOnOneThreadAndOnMany) {
+    const std::vector<GeneratedSet> sets = {
+        {"world, 200000", 200000, Spread::World, 10},
+        {"city, 100000", 100000, Spread::City, 11},
+        {"one place, 70000", 70000, Spread::OnePlace, 12},
+    };
+    for (const GeneratedSet& set : sets) {
+        SCOPED_TRACE(set.label);
+        ASSERT_GE(set.count, gpi::AreaTree::kPointsForThreads);
+        const std::vector<Waypoint> waypoints = generate(set);
+        const std::string one = write_gpi("Generated", waypoints, false, kTestIcon, 1);
+        for (const std::size_t threads : {2, 3, 8}) {
+            EXPECT_TRUE(write_gpi("Generated", waypoints, false, kTestIcon, threads) == one)
+                << threads << " threads";
+        }
+    }
+}
+
 #if !defined(_WIN32)  // GPSBabel is a Linux program (see support/shell_command.h)
 // GPSBabel's own GPI of the same waypoints (its garmin_gpi writer with alerts, mph, the
 // category Fixed and its own bitmap), decoded beside ours: the records agree where the format
@@ -777,7 +835,7 @@ TEST(GpiWriter, AsciiMarkChangesNoByte) {
                                     waypoint.proximity, tag_speed(waypoint.name, true)});
             }
             TextBlock out;
-            writer.write(out, [] {});
+            writer.write(out);
             return std::string(out.view());
         };
         const std::string with_mark = written(true);
