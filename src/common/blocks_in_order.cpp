@@ -47,6 +47,7 @@ class OrderedBlocks {
                     stop(std::current_exception());
                     break;
                 }
+                slot.block.clear();  // the next block made in the slot starts empty
                 lock.lock();
                 slot.made = false;
                 ++m_sent;

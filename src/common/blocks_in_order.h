@@ -16,8 +16,9 @@ namespace speedvane {
 // At most ahead blocks are made or kept beyond the next one to be sent, so the blocks hold
 // ahead + 1 blocks' memory at most, however slowly send takes them (it may wait for a disk).
 // make(index, block) fills block, which is empty and may keep the capacity of a block sent
-// before; send(block) takes its bytes and leaves it empty. An exception thrown by either stops
-// the making; it is thrown again here once every thread has stopped.
+// before; send(block) takes its bytes (it may swap the block for another; what it leaves is
+// emptied). An exception thrown by either stops the making; it is thrown again here once every
+// thread has stopped.
 void make_blocks_in_order(std::size_t count, std::size_t threads, std::size_t ahead,
                           const std::function<void(std::size_t, TextBlock&)>& make,
                           const std::function<void(TextBlock&)>& send);

@@ -1,6 +1,7 @@
 // The GPI writer: the worked example byte for byte, GPSBabel reading every point back from a
-// table of lists, GPSBabel's own GPI of the same points decoded beside ours, and generated
-// point sets whose areas must nest and hold every point once.
+// table of lists, GPSBabel's own GPI of the same points decoded beside ours, generated point
+// sets whose areas must nest and hold every point once, and large sets written the same on one
+// thread and on many.
 #include <gtest/gtest.h>
 
 #include <algorithm>

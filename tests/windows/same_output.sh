@@ -1,6 +1,7 @@
 #!/bin/bash
-# speedvane.exe under Wine converts the worked example and the delivered sample lists to
-# exactly the bytes the Linux program writes: the GPX files, and the GPI files beside them.
+# speedvane.exe under Wine converts the worked example, the delivered sample lists and a list
+# of 100,000 points to exactly the bytes the Linux program writes: the GPX files, and the GPI
+# files beside them.
 # Both programs run from a portable folder of their own (the executable and the delivered
 # unit files), on copies of the same lists. A GPI file records when it was made, but one
 # second later than every GPI file already in its folder: a GPI file of a fixed time put
@@ -107,6 +108,14 @@ check "sample list Mobile-cameras-kph" "$source_dir/data/examples/Mobile-cameras
     Mobile-cameras-kph.csv --units kph --gpi
 check "sample list with a name beyond ASCII" "$source_dir/data/examples/Mobile-cameras-kph.csv" \
     "Mobile-Straße-kph.csv" --units kph --gpi
+# Large enough for the GPI file's areas and records to be made on several threads.
+large_list="$work/large.csv"
+LC_ALL=C awk 'BEGIN {
+    for (i = 0; i < 100000; i++)
+        printf "%.6f,%.6f,Camera %d@%d,Road %d\r\n", -10 + (i * 7919 % 40000) / 1000,
+            35 + (i * 104729 % 25000) / 1000, i, 30 + 10 * (i % 5), i % 97
+}' >"$large_list"
+check "a list of 100,000 points" "$large_list" Fixed.csv --units mph --standard --gpi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed"
