@@ -39,9 +39,10 @@ struct GpiPoint {
 // The points are kept (20 bytes and their texts each, see PoiStore) until write(), which
 // groups them into areas (AreaTree) and writes the file in O(n log n) time.
 //
-// A large file's tree and records are made on several threads: the records gather each
-// point's texts from wherever the list put them, which leaves one thread waiting on memory
-// most of the time. The file is the same whatever the number of threads.
+// A large file's tree and records are made on several threads: the tree's cuts are passes
+// over all the points, and the records gather each point's texts from wherever the list put
+// them, work that waits on memory much of the time. The file is the same whatever the number
+// of threads.
 class GpiWriter {
   public:
     // title names the category and the file; created is the creation time it records, in
