@@ -61,11 +61,20 @@ two_windows() {
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start"
     [ "$(program_windows | wc -l)" -ge 2 ]
 }
-# Types a file's path into the file-open dialog that has the focus and accepts it.
+# Types a file's path into the file-open dialog that has the focus and accepts it. On a busy
+# machine the dialog has once been seen still open, with the focus, long after the Return: the
+# typed path had not been taken. A dialog still open with the focus five seconds after the
+# Return is given the path once more, in place of what its name box holds.
 choose_in_dialog() {
     wait_for "the file-open dialog to have the focus" active_window_named Open
     xdotool type --delay 15 "$1"
     xdotool key Return
+    if ! poll 5 no_dialog && active_window_named Open; then
+        echo "the file-open dialog is still open after the Return: the path typed once more"
+        xdotool key ctrl+a
+        xdotool type --delay 15 "$1"
+        xdotool key Return
+    fi
 }
 expect_converted() {
     wait_for "$1.gpx" test -s "$lists/$1.gpx"
