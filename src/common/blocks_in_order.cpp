@@ -4,9 +4,9 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "common/helper_threads.h"
 
 namespace speedvane {
 namespace {
@@ -123,20 +123,8 @@ void make_blocks_in_order(std::size_t count, std::size_t threads, std::size_t ah
                           const std::function<void(std::size_t, TextBlock&)>& make,
                           const std::function<void(TextBlock&)>& send) {
     OrderedBlocks blocks(count, ahead + 1, make, send);
-    std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min(threads, count);
-    helpers.reserve(wanted);
-    for (std::size_t helper = 1; helper < wanted; ++helper) {
-        try {
-            helpers.emplace_back([&blocks] { blocks.help(); });
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: the blocks are made by fewer
-        }
-    }
-    blocks.lead();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    run_with_helper_threads(
+        std::min(threads, count), [&blocks] { blocks.help(); }, [&blocks] { blocks.lead(); });
     if (const std::exception_ptr failure = blocks.failure()) {
         std::rethrow_exception(failure);
     }

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
-#include <system_error>
-#include <thread>
+
+#include "common/helper_threads.h"
 
 namespace speedvane::gpi {
 namespace {
@@ -110,19 +110,7 @@ void run_on_threads(std::size_t count, std::size_t threads, Task task) {
             task(at);
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads);
-    for (std::size_t helper = 1; helper < std::min(threads, count); ++helper) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: the tasks are shared by fewer
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    run_with_helper_threads(std::min(threads, count), work, work);
 }
 
 }  // namespace
