@@ -3,26 +3,22 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
+#include "platform/posix/stop_signals_posix.h"
 #include "platform/process_signals.h"
 
 namespace speedvane::platform {
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // Written by the handler, read by the program: sig_atomic_t is what both may touch.
 volatile std::sig_atomic_t g_stop_signal = 0;
 
-struct sigaction g_previous[std::size(kStopSignals)];
+struct sigaction g_previous[kStopSignalCount];
 struct sigaction g_previous_pipe;
 
 extern "C" void keep_stop_signal(int signal) {
     if (g_stop_signal != 0) {
-        // Asked twice: the program ends as it would have without the catcher.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
+        end_as_without_handler(signal);
         return;
     }
     g_stop_signal = signal;
@@ -36,13 +32,8 @@ void ignore_file_size_signal() noexcept {
 
 StopSignalCatcher::StopSignalCatcher() noexcept {
     g_stop_signal = 0;
-    struct sigaction caught {};
-    caught.sa_handler = &keep_stop_signal;
-    sigemptyset(&caught.sa_mask);
-    // SA_RESTART: a read or write that the signal interrupts goes on; the program looks at
-    // the kept signal at its own points.
-    caught.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    const struct sigaction caught = restarting_handler(&keep_stop_signal);
+    for (std::size_t i = 0; i < kStopSignalCount; ++i) {
         ::sigaction(kStopSignals[i], &caught, &g_previous[i]);
     }
     struct sigaction ignored {};
@@ -52,7 +43,7 @@ StopSignalCatcher::StopSignalCatcher() noexcept {
 }
 
 StopSignalCatcher::~StopSignalCatcher() {
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    for (std::size_t i = 0; i < kStopSignalCount; ++i) {
         ::sigaction(kStopSignals[i], &g_previous[i], nullptr);
     }
     ::sigaction(SIGPIPE, &g_previous_pipe, nullptr);

@@ -5,25 +5,22 @@
 
 #include <cerrno>
 #include <csignal>
-#include <iterator>
+
+#include "platform/posix/stop_signals_posix.h"
 
 namespace speedvane::platform {
 namespace {
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Written by the handler, read by the program: sig_atomic_t is what both may touch.
 volatile std::sig_atomic_t g_kept_signal = 0;
 volatile std::sig_atomic_t g_write_end = -1;
 
-struct sigaction g_previous[std::size(kStopSignals)];
-bool g_installed[std::size(kStopSignals)];
+struct sigaction g_previous[kStopSignalCount];
+bool g_installed[kStopSignalCount];
 
 extern "C" void keep_and_notify(int signal) {
     if (g_kept_signal != 0) {
-        // Asked twice: the program ends as it would have without the notice.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
+        end_as_without_handler(signal);
         return;
     }
     g_kept_signal = signal;
@@ -44,13 +41,9 @@ StopSignalNotice::StopSignalNotice() noexcept {
     m_read_end = ends[0];
     g_write_end = ends[1];
     g_kept_signal = 0;
-    struct sigaction kept {};
-    kept.sa_handler = &keep_and_notify;
-    sigemptyset(&kept.sa_mask);
-    // SA_RESTART: the event loop's calls that the signal interrupts go on; it learns of the
-    // signal from the pipe.
-    kept.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    // The event loop learns of the signal from the pipe.
+    const struct sigaction kept = restarting_handler(&keep_and_notify);
+    for (std::size_t i = 0; i < kStopSignalCount; ++i) {
         // A signal the program was started with ignored (nohup's SIGHUP, SIGINT of a job a
         // script put in the background) stays ignored.
         ::sigaction(kStopSignals[i], nullptr, &g_previous[i]);
@@ -65,7 +58,7 @@ StopSignalNotice::~StopSignalNotice() {
     if (m_read_end == -1) {
         return;
     }
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    for (std::size_t i = 0; i < kStopSignalCount; ++i) {
         if (g_installed[i]) {
             ::sigaction(kStopSignals[i], &g_previous[i], nullptr);
         }
