@@ -13,9 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/program_with_output_files.h"
 
 namespace {
 
@@ -77,30 +80,9 @@ TEST_F(ConsoleControlTest, CtrlCStopsWithoutATraceAndPassesOnTheStatus) {
     write_bytes(m_folder / "Fixed.gpi", "earlier GPI");
     write_bytes(m_folder / "Later.csv", "-0.1234,51.5678,Camera@30,On the bridge\r\n");
 
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const fs::path out_path = m_folder.parent_path() / (m_folder.filename().wstring() + L".out");
-    const fs::path err_path = m_folder.parent_path() / (m_folder.filename().wstring() + L".err");
-    const HANDLE out = CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                   CREATE_ALWAYS, 0, nullptr);
-    const HANDLE err = CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                   CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(out, INVALID_HANDLE_VALUE);
-    ASSERT_NE(err, INVALID_HANDLE_VALUE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    const std::wstring program = fs::path(SPEEDVANE_CONSOLE_LAUNCHER).wstring();
-    std::wstring command_line = L"speedvane --convert --gpi Fixed.csv Later.csv";
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, m_folder.c_str(), &startup, &started))
-        << GetLastError();
-    CloseHandle(out);
-    CloseHandle(err);
-    CloseHandle(started.hThread);
+    const speedvane::testing::ProgramWithOutputFiles program(
+        SPEEDVANE_CONSOLE_LAUNCHER, L"speedvane --convert --gpi Fixed.csv Later.csv", m_folder);
+    ASSERT_TRUE(program.started()) << program.error();
 
     // Once a temporary file exists the list is under way; the event comes then.
     bool sent = false;
@@ -113,30 +95,27 @@ TEST_F(ConsoleControlTest, CtrlCStopsWithoutATraceAndPassesOnTheStatus) {
                 break;
             }
         }
-        if (WaitForSingleObject(started.hProcess, 0) == WAIT_OBJECT_0) {
+        if (program.wait(0)) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    ASSERT_EQ(WaitForSingleObject(started.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD status = 0;
-    GetExitCodeProcess(started.hProcess, &status);
-    CloseHandle(started.hProcess);
+    const std::optional<DWORD> ended = program.wait(60000);
+    ASSERT_TRUE(ended.has_value()) << "speedvane.com did not end";
+    const DWORD status = *ended;
     // Wine's console sends the events only when it is a terminal's (in_terminal.sh).
     ASSERT_EQ(send_error, 0u) << "the console sends no events";
     ASSERT_TRUE(sent) << "no event sent while the list converted; status " << status << ": "
-                      << read_bytes(err_path) << read_bytes(out_path) << listing(m_folder);
+                      << program.err() << program.out() << listing(m_folder);
 
     EXPECT_EQ(status, static_cast<DWORD>(128 + SIGINT));
-    EXPECT_EQ(read_bytes(err_path), std::string("Error : Stopped by SIGINT") +
-                                        ": 'Fixed.csv' was not converted and its files are as "
-                                        "they were\r\n");
+    EXPECT_EQ(program.err(), std::string("Error : Stopped by SIGINT") +
+                                 ": 'Fixed.csv' was not converted and its files are as "
+                                 "they were\r\n");
     EXPECT_EQ(listing(m_folder), "Fixed.csv\nFixed.gpi\nFixed.gpx\nLater.csv\n");
     EXPECT_EQ(read_bytes(m_folder / "Fixed.gpx"), "earlier GPX");
     EXPECT_EQ(read_bytes(m_folder / "Fixed.gpi"), "earlier GPI");
     EXPECT_TRUE(read_bytes(m_folder / "Fixed.csv") == big);
-    fs::remove(out_path);
-    fs::remove(err_path);
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/program_with_output_files.h"
 
 namespace {
 
@@ -75,44 +78,18 @@ class LoneSurrogateArgumentTest : public testing::TestWithParam<Program> {
     // Runs the program in the folder with the command line's arguments; its exit status,
     // with standard output and standard error kept in m_out and m_err.
     DWORD run(const std::wstring& arguments) {
-        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        const fs::path out_path =
-            m_folder.parent_path() / (m_folder.filename().wstring() + L".out");
-        const fs::path err_path =
-            m_folder.parent_path() / (m_folder.filename().wstring() + L".err");
-        const HANDLE out = CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                       CREATE_ALWAYS, 0, nullptr);
-        const HANDLE err = CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                       CREATE_ALWAYS, 0, nullptr);
-        EXPECT_NE(out, INVALID_HANDLE_VALUE);
-        EXPECT_NE(err, INVALID_HANDLE_VALUE);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = out;
-        startup.hStdError = err;
-        const std::wstring program = fs::path(GetParam().path).wstring();
-        std::wstring command_line = L"speedvane " + arguments;
-        PROCESS_INFORMATION started{};
-        const BOOL ran = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr,
-                                        TRUE, 0, nullptr, m_folder.c_str(), &startup, &started);
-        const DWORD start_error = GetLastError();
-        CloseHandle(out);
-        CloseHandle(err);
+        const speedvane::testing::ProgramWithOutputFiles program(
+            GetParam().path, L"speedvane " + arguments, m_folder);
         DWORD status = 0xFFFF;
-        if (ran == FALSE) {
-            ADD_FAILURE() << "cannot start " << GetParam().path << ": error " << start_error;
+        if (!program.started()) {
+            ADD_FAILURE() << "cannot start " << GetParam().path << ": error " << program.error();
         } else {
-            CloseHandle(started.hThread);
-            EXPECT_EQ(WaitForSingleObject(started.hProcess, 60000), WAIT_OBJECT_0);
-            GetExitCodeProcess(started.hProcess, &status);
-            CloseHandle(started.hProcess);
+            const std::optional<DWORD> ended = program.wait(60000);
+            EXPECT_TRUE(ended.has_value()) << GetParam().path << " did not end";
+            status = ended.value_or(status);
         }
-        m_out = read_bytes(out_path);
-        m_err = read_bytes(err_path);
-        fs::remove(out_path);
-        fs::remove(err_path);
+        m_out = program.out();
+        m_err = program.err();
         return status;
     }
 
