@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-
 #include <csignal>
 #include <cstddef>
 #include <iterator>
